@@ -1,0 +1,159 @@
+// The narrow contract between the portable Win32/DirectDraw layer and whatever actually shows
+// pixels and produces input. The layer reaches the machine only through the installed Host:
+// its clock, its display (desktop mode, full-screen modes, presentation of the primary surface,
+// display faults), its input events, its cursor and its modal boxes.
+//
+// Hosts: hosts/headless.cpp (an in-memory display with a virtual clock, for tests and the
+// headless renderer) and hosts/sdl.cpp (a real window). A program chooses its host explicitly by
+// installing it before it enters WinMain. Nothing outside platform/ includes a host's source.
+//
+// The base class is a complete, deterministic "machine with nothing attached": a steady real
+// clock, a 1024 x 768 x 32 desktop that accepts no full-screen mode, no input, message boxes
+// answered with OK. Hosts override what they provide.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "types.h"
+
+namespace portable {
+
+// Pixel layouts of the display and of surfaces. Palette8 uses the host's fixed palette.
+enum class PixelLayout : std::uint8_t {
+    Palette8,  // 8 bits, palette index
+    Rgb555,    // 16 bits, x-5-5-5, masks 0x7C00 0x03E0 0x001F
+    Rgb565,    // 16 bits, 5-6-5, masks 0xF800 0x07E0 0x001F
+    Rgb888,    // 24 bits, bytes blue, green, red
+    Xrgb8888,  // 32 bits, red high: masks 0xFF0000 0xFF00 0xFF
+    Xbgr8888,  // 32 bits, red low:  masks 0xFF 0xFF00 0xFF0000
+};
+
+int bitsPerPixel(PixelLayout layout);   // 8, 16, 16, 24, 32, 32
+int bytesPerPixel(PixelLayout layout);  // 1, 2, 2, 3, 4, 4
+void channelMasks(PixelLayout layout, DWORD& red, DWORD& green, DWORD& blue);  // zero for Palette8
+
+struct DisplayMode {
+    int width = 1024;
+    int height = 768;
+    PixelLayout layout = PixelLayout::Xrgb8888;
+    int refreshRate = 60;
+    bool operator==(const DisplayMode& o) const {
+        return width == o.width && height == o.height && layout == o.layout;
+    }
+};
+
+// A read-only view of pixels in one layout (rows `pitch` bytes apart).
+struct PixelView {
+    const std::uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+    PixelLayout layout = PixelLayout::Xrgb8888;
+    const std::uint32_t* palette = nullptr;  // 256 entries 0x00RRGGBB for Palette8
+};
+
+// The fixed palette of 8-bit displays: 3-3-2 bits of red, green and blue.
+const std::uint32_t* defaultPalette();
+
+// One input or window event, in Win32 terms (virtual-key codes, screen coordinates).
+struct HostEvent {
+    enum class Kind : std::uint8_t {
+        KeyDown,
+        KeyUp,
+        MouseDown,
+        MouseUp,
+        MouseMove,
+        Minimise,
+        Restore,
+        Activate,
+        Deactivate,
+        Close,        // the user asked to close the window (close box)
+        WindowMoved,  // the window's top-left corner moved to (x, y)
+        Quit,         // the host is going away (end of a headless run, session end)
+    };
+    Kind kind = Kind::KeyDown;
+    int virtualKey = 0;  // Win32 virtual-key code (VK_ESCAPE, 'M', ...)
+    bool alt = false;
+    bool shift = false;
+    bool control = false;
+    int button = 0;  // 0 left, 1 right, 2 middle
+    int x = 0;       // screen coordinates
+    int y = 0;
+};
+
+// Where the layer's main window is, as the layer keeps it (screen coordinates).
+struct HostWindowState {
+    RECT outer{0, 0, 0, 0};
+    RECT client{0, 0, 0, 0};
+    bool visible = false;
+    bool minimised = false;
+    bool fullScreen = false;  // the window owns an exclusive full-screen display
+    bool hasMenu = false;
+    std::string title;
+};
+
+// What kind of surface the layer is about to create (for scripted refusals).
+enum class SurfaceKind : std::uint8_t {
+    WindowedPrimary,
+    FlipChain,
+    OffscreenVideo,
+    OffscreenSystem,
+    Offscreen,  // no memory preference
+};
+
+// A modal box: a caption, lines of text and buttons; the host answers with a button id.
+struct DialogButton {
+    int id = 1;
+    std::string label;
+    bool isDefault = false;
+};
+struct DialogContent {
+    std::string caption;
+    std::vector<std::string> texts;
+    std::vector<DialogButton> buttons;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // ---- clock
+    virtual LONGLONG counterFrequency();  // ticks per second; 0 when there is no counter
+    virtual LONGLONG counterTicks();
+    virtual DWORD milliseconds();  // since the host started
+    virtual void sleep(DWORD ms);
+
+    // ---- display
+    virtual DisplayMode desktopMode();                     // the display's current mode
+    virtual bool setDisplayMode(const DisplayMode& mode);  // full-screen switch; false when refused
+    virtual void restoreDisplayMode();                     // back to the user's own desktop mode
+    virtual std::uint32_t displayLossCount();              // grows each time surfaces are lost
+    virtual std::uint32_t foreignModeChangeCount();        // grows when another program changes the mode
+    virtual bool displayHeldElsewhere();                   // another program owns the display exclusively
+    virtual bool windowedDisplayAllowed();                 // false: windowed set-up is refused
+    virtual bool surfaceAllowed(SurfaceKind kind, int width, int height);
+    virtual bool takeLockWithoutMemory();  // true once per scripted fault: the next lock yields no memory
+    // The primary surface changed inside `area` (a flip: the whole display; a windowed blit: the
+    // window's client rectangle). `fullScreen` tells which.
+    virtual void present(const PixelView& primary, const RECT& area, bool fullScreen);
+
+    // ---- input and windows
+    virtual bool pollEvent(HostEvent& event);  // false when no event is pending
+    virtual void waitEvent();                  // block until an event is pending
+    virtual bool cursorPos(POINT& point);
+    virtual bool setCursorPos(int x, int y);
+    virtual void windowChanged(const HostWindowState& state);
+
+    // ---- modal boxes (they block; the animation stands still meanwhile)
+    virtual int messageBox(const std::string& text, const std::string& caption, UINT type);
+    virtual int runDialog(const DialogContent& content);
+};
+
+// The installed host; the base Host until a program installs its own.
+Host& host();
+// Installs a host (not owned; null puts the base Host back).
+void installHost(Host* newHost);
+
+}  // namespace portable
