@@ -1,0 +1,4 @@
+#include "pictures/decoded_pictures.h"
+
+Image32* scenePicture = nullptr;
+Image32* overlayPicture = nullptr;

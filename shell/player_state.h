@@ -1,0 +1,41 @@
+// PlayerState: the one process-wide record that the shell, the presentation and the scene share.
+#pragma once
+
+#include <string>
+
+#include "platform/win32.h"
+#include "present/pixel_converter.h"
+
+class DisplayDevice;
+class OffscreenSurface;
+
+struct PlayerState {
+    HINSTANCE instance = nullptr;
+    HWND mainWindow = nullptr;
+    int displayWidth = 720;   // set again by WinMain and by chooseDisplayMode
+    int displayHeight = 540;
+    int displayDepth = 0;     // bits per pixel of the work surface, from configureConverter
+    int fullScreen = 0;
+    int displayStyle = 0;     // 0 picture, 1..4 digit mosaic styles
+    BYTE stretchToDisplay = 1;
+    BYTE appActive = 0;
+    int overlayOn = 0;
+    int windowShown = 0;
+    int infoLineOn = 0;
+    POINT lastCursor{0, 0};   // screen coordinates
+    RECT savedWindowRect{0, 0, 0, 0};
+    DisplayDevice* display = nullptr;         // owned
+    OffscreenSurface* workSurface = nullptr;  // owned
+    OffscreenSurface* siteCaption = nullptr;  // owned
+    OffscreenSurface* titleCaption = nullptr; // owned
+    PixelConverter converter;                 // constructed before WinMain runs
+    std::string windowTitle;
+    std::string siteLabel;
+    std::string webLink;
+    std::string captionText;
+};
+
+extern PlayerState playerState;
+
+// The scene driver's pacing sleep per frame, indexed by !appActive: 10 ms active, 100 ms inactive.
+inline constexpr int frameSleepMs[2] = {10, 100};
