@@ -65,6 +65,7 @@ DWORD Host::milliseconds() {
 void Host::sleep(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 DisplayMode Host::desktopMode() { return DisplayMode{}; }
+std::vector<DisplayMode> Host::displayModes() { return {}; }
 bool Host::setDisplayMode(const DisplayMode&) { return false; }
 void Host::restoreDisplayMode() {}
 std::uint32_t Host::displayLossCount() { return 0; }
@@ -73,6 +74,7 @@ bool Host::displayHeldElsewhere() { return false; }
 bool Host::windowedDisplayAllowed() { return true; }
 bool Host::surfaceAllowed(SurfaceKind, int, int) { return true; }
 bool Host::takeLockWithoutMemory() { return false; }
+bool Host::takeFlipStillDrawing() { return false; }
 void Host::present(const PixelView&, const RECT&, bool) {}
 
 bool Host::pollEvent(HostEvent&) { return false; }
@@ -90,6 +92,19 @@ int Host::runDialog(const DialogContent& content) {
     for (const auto& b : content.buttons)
         if (b.isDefault) return b.id;
     return content.buttons.empty() ? 1 : content.buttons.front().id;
+}
+
+namespace {
+ClientAreaQuery clientAreaQuery = nullptr;
+}  // namespace
+
+void installClientAreaQuery(ClientAreaQuery query) { clientAreaQuery = query; }
+
+bool clientAreaOnScreen(HWND window, RECT& clientOnScreen) {
+    if (clientAreaQuery && clientAreaQuery(window, clientOnScreen)) return true;
+    const DisplayMode mode = host().desktopMode();
+    clientOnScreen = RECT{0, 0, mode.width, mode.height};
+    return false;
 }
 
 namespace {

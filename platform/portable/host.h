@@ -127,6 +127,7 @@ public:
 
     // ---- display
     virtual DisplayMode desktopMode();                     // the display's current mode
+    virtual std::vector<DisplayMode> displayModes();       // the full-screen modes it offers
     virtual bool setDisplayMode(const DisplayMode& mode);  // full-screen switch; false when refused
     virtual void restoreDisplayMode();                     // back to the user's own desktop mode
     virtual std::uint32_t displayLossCount();              // grows each time surfaces are lost
@@ -135,6 +136,7 @@ public:
     virtual bool windowedDisplayAllowed();                 // false: windowed set-up is refused
     virtual bool surfaceAllowed(SurfaceKind kind, int width, int height);
     virtual bool takeLockWithoutMemory();  // true once per scripted fault: the next lock yields no memory
+    virtual bool takeFlipStillDrawing();   // true while scripted: this flip reports "still drawing"
     // The primary surface changed inside `area` (a flip: the whole display; a windowed blit: the
     // window's client rectangle). `fullScreen` tells which.
     virtual void present(const PixelView& primary, const RECT& area, bool fullScreen);
@@ -150,6 +152,13 @@ public:
     virtual int messageBox(const std::string& text, const std::string& caption, UINT type);
     virtual int runDialog(const DialogContent& content);
 };
+
+// Where a window's client area lies on the screen. The USER layer, which keeps the windows,
+// installs its query; the display layer reads it to clip blits onto a windowed primary surface.
+// Without a query (or for a window it does not know) the client area is the whole desktop.
+using ClientAreaQuery = bool (*)(HWND window, RECT& clientOnScreen);
+void installClientAreaQuery(ClientAreaQuery query);
+bool clientAreaOnScreen(HWND window, RECT& clientOnScreen);
 
 // The installed host; the base Host until a program installs its own.
 Host& host();
