@@ -1,0 +1,36 @@
+// Console helper for the Wine tests: reports the display mode and where the top-level window of a
+// given class sits, in the coordinates of the (virtual) desktop, one name=value per line:
+//   screen=WIDTHxHEIGHTxBITS
+//   window=found|absent
+//   style=0xHEX  menu=0|1  client=LEFT,TOP,WIDTH,HEIGHT
+// Usage: inspect.exe CLASSNAME
+#include "platform/win32.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    if (EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode)) {
+        std::printf("screen=%lux%lux%lu\n", static_cast<unsigned long>(mode.dmPelsWidth),
+                    static_cast<unsigned long>(mode.dmPelsHeight), static_cast<unsigned long>(mode.dmBitsPerPel));
+    } else {
+        std::printf("screen=unknown\n");
+    }
+    if (argc < 2) return 0;
+    HWND window = FindWindowA(argv[1], nullptr);
+    if (!window) {
+        std::printf("window=absent\n");
+        return 1;
+    }
+    RECT client;
+    GetClientRect(window, &client);
+    POINT topLeft = {client.left, client.top};
+    ClientToScreen(window, &topLeft);
+    std::printf("window=found\n");
+    std::printf("style=0x%08lX\n", static_cast<unsigned long>(GetWindowLongA(window, GWL_STYLE)));
+    std::printf("menu=%d\n", GetMenu(window) != nullptr ? 1 : 0);
+    std::printf("client=%ld,%ld,%ld,%ld\n", static_cast<long>(topLeft.x), static_cast<long>(topLeft.y),
+                static_cast<long>(client.right - client.left), static_cast<long>(client.bottom - client.top));
+    return 0;
+}
