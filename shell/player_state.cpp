@@ -1,0 +1,3 @@
+#include "shell/player_state.h"
+
+PlayerState playerState;
