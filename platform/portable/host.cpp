@@ -66,6 +66,10 @@ void Host::sleep(DWORD ms) { std::this_thread::sleep_for(std::chrono::millisecon
 
 DisplayMode Host::desktopMode() { return DisplayMode{}; }
 std::vector<DisplayMode> Host::displayModes() { return {}; }
+RECT Host::workArea() {
+    const DisplayMode mode = desktopMode();
+    return RECT{0, 0, mode.width, mode.height};
+}
 bool Host::setDisplayMode(const DisplayMode&) { return false; }
 void Host::restoreDisplayMode() {}
 std::uint32_t Host::displayLossCount() { return 0; }

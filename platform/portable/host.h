@@ -128,6 +128,7 @@ public:
     // ---- display
     virtual DisplayMode desktopMode();                     // the display's current mode
     virtual std::vector<DisplayMode> displayModes();       // the full-screen modes it offers
+    virtual RECT workArea();  // the desktop less its panels (screen coordinates); the whole desktop by default
     virtual bool setDisplayMode(const DisplayMode& mode);  // full-screen switch; false when refused
     virtual void restoreDisplayMode();                     // back to the user's own desktop mode
     virtual std::uint32_t displayLossCount();              // grows each time surfaces are lost
