@@ -1,0 +1,97 @@
+#include "present/display_setup.h"
+
+#include <new>
+
+#include "present/canvas_conversion.h"
+#include "present/captions.h"
+#include "present/converter_setup.h"
+#include "present/display_device.h"
+#include "present/offscreen_surface.h"
+#include "shell/player_state.h"
+#include "shell/resource_ids.h"
+
+namespace {
+
+void destroySurface(OffscreenSurface*& surface) {
+    if (!surface) return;
+    surface->release();
+    delete surface;
+    surface = nullptr;
+}
+
+void setWindowStyleBits(HWND window, DWORD set, DWORD cleared) {
+    const DWORD style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+    SetWindowLongA(window, GWL_STYLE, static_cast<LONG>((style & ~cleared) | set));
+}
+
+// The work surface lives in video memory when possible, else in system memory.
+HRESULT createWorkSurface(DisplayDevice& display) {
+    OffscreenSurface* work = nullptr;
+    HRESULT hr = display.createSurface(workSurfaceWidth, workSurfaceHeight, DDSCAPS_VIDEOMEMORY, &work);
+    if (FAILED(hr)) hr = display.createSurface(workSurfaceWidth, workSurfaceHeight, DDSCAPS_SYSTEMMEMORY, &work);
+    if (FAILED(hr)) return hr;
+    work->clear();
+    playerState.workSurface = work;
+    return hr;
+}
+
+}  // namespace
+
+HRESULT setUpDisplay(HWND window, bool fullScreen, int width, int height, int depth, bool useDesktopMode) {
+    releaseDisplay();
+    DisplayDevice* display = new (std::nothrow) DisplayDevice;
+    if (!display) return E_FAIL;
+    playerState.display = display;
+
+    if (fullScreen) {
+        const HRESULT hr = useDesktopMode ? display->createFullScreenDesktop(window)
+                                          : display->createFullScreen(window, width, height, depth);
+        if (FAILED(hr)) return hr;
+        // Full screen: no menu, no system menu, the cursor parked near the bottom-right corner.
+        SetMenu(window, nullptr);
+        setWindowStyleBits(window, 0, WS_SYSMENU);
+        SetCursorPos(width - 60, height - 20);
+        clearSurfaceMemory(display->primary);
+    } else {
+        const HRESULT hr = display->createWindowed(window, width, height);
+        if (FAILED(hr)) return hr;
+        // Windowed: the system menu and the menu come back.
+        setWindowStyleBits(window, WS_SYSMENU, 0);
+        SetMenu(window, LoadMenuA(playerState.instance, MAKEINTRESOURCEA(menuResourceId)));
+    }
+    clearSurfaceMemory(display->back);
+    // The scene's cursor motion restarts from where the cursor is now.
+    GetCursorPos(&playerState.lastCursor);
+
+    HRESULT hr = createWorkSurface(*display);
+    if (FAILED(hr)) return hr;
+    configureConverter();
+    convertCanvas(nullptr);
+    hr = createCaptionSurfaces();
+    if (FAILED(hr)) return hr;
+    hr = drawCaptions();
+    return FAILED(hr) ? hr : 0;
+}
+
+void releaseDisplay() {
+    destroySurface(playerState.titleCaption);
+    destroySurface(playerState.siteCaption);
+    destroySurface(playerState.workSurface);
+    delete playerState.display;  // runs DisplayDevice::releaseAll
+    playerState.display = nullptr;
+}
+
+HRESULT restoreSurfaces() {
+    DisplayDevice* display = playerState.display;
+    if (!display || !display->ddraw) return E_POINTER;
+    HRESULT hr = display->ddraw->RestoreAllSurfaces();
+    if (FAILED(hr)) return hr;
+    // Surface memory does not survive a restore: blank the picture, redraw the caption texts.
+    convertCanvas(nullptr);
+    hr = drawCaptions();
+    return FAILED(hr) ? hr : 0;
+}
+
+void presentAgain() {
+    if (playerState.display) playerState.display->present();
+}

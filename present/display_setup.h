@@ -1,0 +1,19 @@
+// Setting up and tearing down every display object for one mode: the device, the work surface,
+// the converter and the two captions; and recovering them after lost surfaces.
+#pragma once
+
+#include "platform/win32.h"
+
+// Size of the work surface the canvas is converted into.
+inline constexpr int workSurfaceWidth = 720;
+inline constexpr int workSurfaceHeight = 540;
+
+// Releases everything, then builds the device for the mode (full screen in the desktop's own
+// mode when useDesktopMode is set), the work surface, the converter and the captions.
+HRESULT setUpDisplay(HWND window, bool fullScreen, int width, int height, int depth, bool useDesktopMode);
+// Releases the captions, the work surface and the device.
+void releaseDisplay();
+// After lost surfaces: restores all of them, clears the work surface and redraws the captions.
+HRESULT restoreSurfaces();
+// Presents the back surface once more (the window or the About dialog moved).
+void presentAgain();

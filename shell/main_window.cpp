@@ -1,0 +1,42 @@
+#include "shell/main_window.h"
+
+#include "shell/player_state.h"
+#include "shell/resource_ids.h"
+
+SIZE framedWindowSize(int width, int height) {
+    return SIZE{width + 2 * GetSystemMetrics(SM_CXFRAME),
+                height + 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) +
+                    GetSystemMetrics(SM_CYMENU)};
+}
+
+HRESULT createMainWindow(HINSTANCE instance, int showCommand, int width, int height, HWND* window,
+                         HACCEL* accelerators) {
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = mainWindowProc;
+    windowClass.cbClsExtra = 0;
+    windowClass.cbWndExtra = 0;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(iconResourceId));
+    windowClass.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(iconResourceId));
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_HELP);  // the arrow with a question mark
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    windowClass.lpszMenuName = MAKEINTRESOURCEA(menuResourceId);
+    windowClass.lpszClassName = windowClassName;
+    if (!RegisterClassExA(&windowClass)) return E_FAIL;
+
+    *accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(acceleratorResourceId));
+
+    const SIZE outer = framedWindowSize(width, height);
+    HWND made = CreateWindowExA(0, windowClassName, playerState.windowTitle.c_str(),
+                                WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX, CW_USEDEFAULT,
+                                CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr, instance, nullptr);
+    if (!made) return E_FAIL;
+    playerState.mainWindow = made;
+
+    ShowWindow(made, showCommand);
+    UpdateWindow(made);
+    *window = made;
+    return 0;
+}

@@ -1,0 +1,16 @@
+// The main window: its class "Tavrelle", its creation at a given client size, and its procedure.
+#pragma once
+
+#include "platform/win32.h"
+
+inline constexpr const char* windowClassName = "Tavrelle";
+
+// Registers the class, loads the accelerators and creates and shows the window with a client area
+// of width x height. 0, or E_FAIL when the class or the window cannot be created.
+HRESULT createMainWindow(HINSTANCE instance, int showCommand, int width, int height, HWND* window,
+                         HACCEL* accelerators);
+
+// Outer window size for a client area of width x height with frame, caption and menu.
+SIZE framedWindowSize(int width, int height);
+
+LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
