@@ -18,8 +18,9 @@ constexpr int kClientHeight = 540;
 constexpr int kExitDisplayFailure = 3;
 
 // The fixed part: four colour bars across rows 0..99, read back by the test from screenshots.
+// The grey one loses its low bits at 16 bits per pixel, which tells a 16-bit mode from a 32-bit one.
 constexpr int kBarRows = 100;
-constexpr std::uint32_t kBarColours[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+constexpr std::uint32_t kBarColours[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0x7F7F7F};
 
 struct ProbeDisplay {
     IDirectDraw7* ddraw = nullptr;

@@ -1,0 +1,185 @@
+# Shared steps of the Wine tests, sourced by the test scripts (bash).
+#
+# A session is: a private X server (Xvfb, 1024x768x24), a Wine prefix whose programs all open in
+# one virtual desktop of 1024x768 (plain Xvfb refuses display mode changes; the virtual desktop
+# grants them), and the helpers to start a Windows program, find its window with inspect.exe,
+# take screenshots, type keys and wait for the program's exit status. Everything the session
+# started is stopped by wine_session_stop, which the scripts run from an EXIT trap.
+#
+# Environment: TAVRELLE_WINE (the wine64 loader; default: found on PATH or in /usr/lib/wine),
+# TAVRELLE_WINESERVER (default: next to the loader), WINEPREFIX (set by wine_prefix_use).
+
+WINE_SESSION_XVFB_PID=""
+WINE_SESSION_DISPLAY=""
+WINE_SESSION_INSPECT=""
+
+log() { printf '[%s] %s\n' "$(date +%H:%M:%S)" "$*"; }
+die() { printf 'FAILED: %s\n' "$*" >&2; exit 1; }
+
+wine_tools_find() {
+    if [ -z "${TAVRELLE_WINE:-}" ]; then
+        TAVRELLE_WINE=$(command -v wine64 || true)
+        [ -z "$TAVRELLE_WINE" ] && [ -x /usr/lib/wine/wine64 ] && TAVRELLE_WINE=/usr/lib/wine/wine64
+    fi
+    [ -n "$TAVRELLE_WINE" ] && [ -x "$TAVRELLE_WINE" ] || die "wine64 not found (package wine64)"
+    if [ -z "${TAVRELLE_WINESERVER:-}" ]; then
+        TAVRELLE_WINESERVER=$(dirname "$TAVRELLE_WINE")/wineserver
+        [ -x "$TAVRELLE_WINESERVER" ] || TAVRELLE_WINESERVER=$(command -v wineserver || true)
+    fi
+    [ -n "$TAVRELLE_WINESERVER" ] || die "wineserver not found (package wine64)"
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko installer dialogs in a fresh prefix
+}
+
+# wine_prefix_create DIR: a fresh 64-bit prefix whose desktop is the virtual desktop "Default".
+wine_prefix_create() {
+    local dir=$1
+    rm -rf "$dir"
+    mkdir -p "$(dirname "$dir")"
+    export WINEPREFIX=$dir WINEARCH=win64
+    log "creating Wine prefix $dir"
+    timeout 120 "$TAVRELLE_WINE" wineboot -i >"$dir.boot.log" 2>&1 || die "wineboot failed (see $dir.boot.log)"
+    timeout 60 "$TAVRELLE_WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 ||
+        die "cannot set the virtual desktop in the prefix"
+    timeout 60 "$TAVRELLE_WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1 ||
+        die "cannot set the virtual desktop size in the prefix"
+    # The desktop process started by wineboot predates the setting: let every process go.
+    timeout 60 "$TAVRELLE_WINESERVER" -w || "$TAVRELLE_WINESERVER" -k || true
+    [ -f "$dir/user.reg" ] || die "prefix $dir has no user.reg after wineboot"
+}
+
+wine_prefix_use() {
+    export WINEPREFIX=$1 WINEARCH=win64
+    [ -f "$WINEPREFIX/user.reg" ] || die "no Wine prefix at $WINEPREFIX (the wine_prefix test makes it)"
+}
+
+# wine_session_start INSPECT_EXE: the X server; the Wine prefix must be chosen already.
+wine_session_start() {
+    WINE_SESSION_INSPECT=$1
+    [ -f "$WINE_SESSION_INSPECT" ] || die "inspect.exe missing at $WINE_SESSION_INSPECT"
+    local n
+    for n in $(seq 91 140); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"${WINE_SESSION_LOGDIR:-/tmp}/xvfb.log" 2>&1 &
+        WINE_SESSION_XVFB_PID=$!
+        local tries=0
+        while [ ! -e "/tmp/.X11-unix/X$n" ] && kill -0 "$WINE_SESSION_XVFB_PID" 2>/dev/null && [ $tries -lt 50 ]; do
+            sleep 0.1
+            tries=$((tries + 1))
+        done
+        if [ -e "/tmp/.X11-unix/X$n" ]; then
+            WINE_SESSION_DISPLAY=":$n"
+            export DISPLAY=$WINE_SESSION_DISPLAY
+            log "Xvfb on $DISPLAY (pid $WINE_SESSION_XVFB_PID)"
+            return 0
+        fi
+        kill "$WINE_SESSION_XVFB_PID" 2>/dev/null || true
+        WINE_SESSION_XVFB_PID=""
+    done
+    die "no free X display for Xvfb"
+}
+
+wine_session_stop() {
+    if [ -n "${WINEPREFIX:-}" ] && [ -n "${TAVRELLE_WINESERVER:-}" ]; then
+        "$TAVRELLE_WINESERVER" -k >/dev/null 2>&1 || true
+    fi
+    if [ -n "$WINE_SESSION_XVFB_PID" ]; then
+        kill "$WINE_SESSION_XVFB_PID" 2>/dev/null || true
+        wait "$WINE_SESSION_XVFB_PID" 2>/dev/null || true
+        WINE_SESSION_XVFB_PID=""
+    fi
+}
+
+# wine_start EXE LOG: starts the program in the background; its pid is in WINE_PROGRAM_PID.
+wine_start() {
+    local exe=$1 logfile=$2
+    (cd "$(dirname "$exe")" && exec "$TAVRELLE_WINE" "$(basename "$exe")") >"$logfile" 2>&1 &
+    WINE_PROGRAM_PID=$!
+    log "started $(basename "$exe") (pid $WINE_PROGRAM_PID)"
+}
+
+# wine_inspect CLASS: the inspector's name=value lines, in WINE_INSPECT (also echoed to the log).
+wine_inspect() {
+    WINE_INSPECT=$(timeout 30 "$TAVRELLE_WINE" "$WINE_SESSION_INSPECT" "$1" 2>/dev/null | tr -d '\r')
+}
+
+inspect_value() { printf '%s\n' "$WINE_INSPECT" | sed -n "s/^$1=//p"; }
+
+# wait_for_window CLASS SECONDS PID: until the window exists and has a client area.
+wait_for_window() {
+    local class=$1 seconds=$2 pid=$3 start=$SECONDS
+    while [ $((SECONDS - start)) -lt "$seconds" ]; do
+        kill -0 "$pid" 2>/dev/null || return 2
+        wine_inspect "$class"
+        if [ "$(inspect_value window)" = found ]; then
+            return 0
+        fi
+        sleep 0.5
+    done
+    return 1
+}
+
+# wait_for_screen CLASS SECONDS WIDTHxHEIGHT: until the display mode has that size.
+wait_for_screen() {
+    local class=$1 seconds=$2 size=$3 start=$SECONDS
+    while [ $((SECONDS - start)) -lt "$seconds" ]; do
+        wine_inspect "$class"
+        case "$(inspect_value screen)" in "$size"x*) return 0 ;; esac
+        sleep 0.5
+    done
+    return 1
+}
+
+# wait_for_exit PID SECONDS: the program's exit status in WINE_EXIT_STATUS; 1 on timeout.
+wait_for_exit() {
+    local pid=$1 seconds=$2 start=$SECONDS
+    while kill -0 "$pid" 2>/dev/null; do
+        [ $((SECONDS - start)) -ge "$seconds" ] && return 1
+        sleep 0.2
+    done
+    wait "$pid"
+    WINE_EXIT_STATUS=$?
+    return 0
+}
+
+# The Wine desktop's X window takes the keyboard; keys then go to the active Windows window.
+send_keys() {
+    local desktop
+    desktop=$(xdotool search --name "Wine desktop" 2>/dev/null | head -n 1)
+    [ -n "$desktop" ] && xdotool windowfocus --sync "$desktop" 2>/dev/null
+    xdotool key --delay 80 "$@"
+}
+
+screenshot() { import -window root "$1" || die "screenshot $1 failed"; }
+
+# region_difference A B WxH+X+Y: number of pixels that differ between the two shots there.
+region_difference() {
+    local a="$1.crop.png" b="$2.crop.png" out
+    convert "$1" -crop "$3" +repage "$a" && convert "$2" -crop "$3" +repage "$b" || die "cannot crop $1, $2"
+    out=$(compare -metric AE "$a" "$b" null: 2>&1) || true
+    rm -f "$a" "$b"
+    printf '%s\n' "$out" | sed 's/[^0-9.e+].*//; s/\..*//'
+}
+
+# pixel_rgb FILE X Y: "R G B" in 0..255.
+pixel_rgb() {
+    convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]" info:
+}
+
+# colour_near "R G B" "R G B" TOLERANCE: true when every channel is within the tolerance.
+colour_near() {
+    local a b
+    read -r -a a <<<"$1"
+    read -r -a b <<<"$2"
+    local i d
+    for i in 0 1 2; do
+        d=$((a[i] - b[i]))
+        [ ${d#-} -le "$3" ] || return 1
+    done
+    return 0
+}
+
+# region_distinct_colours FILE WxH+X+Y: how many different colours the region holds.
+region_distinct_colours() {
+    convert "$1" -crop "$2" +repage -format '%k' info:
+}
