@@ -57,6 +57,9 @@ extern const IID IID_IDirectDrawClipper;
 #define DDERR_UNSUPPORTEDMODE ((HRESULT)0x8876024EL)        // 590
 #define DDERR_NODC ((HRESULT)0x8876024FL)                   // 591: no device context is out
 #define DDERR_DCALREADYCREATED ((HRESULT)0x8876026CL)       // 620
+#ifndef CLASS_E_NOAGGREGATION
+#  define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110L)  // an outer object was given
+#endif
 
 // ---- structures
 
@@ -319,6 +322,9 @@ protected:
     ~IDirectDraw7() = default;
 };
 
-// Creates a DirectDraw object for the display (guid null: the default display driver). `iid`
-// must be IID_IDirectDraw7 and `outer` null.
+// DirectDrawCreateEx's guid: null for the default display driver, or one of these two.
+#define DDCREATE_HARDWAREONLY ((GUID*)1)
+#define DDCREATE_EMULATIONONLY ((GUID*)2)
+
+// Creates a DirectDraw object for the display. `iid` must be IID_IDirectDraw7 and `outer` null.
 HRESULT WINAPI DirectDrawCreateEx(GUID* guid, LPVOID* out, REFIID iid, IUnknown* outer);

@@ -1,0 +1,161 @@
+// The objects behind the DirectDraw interfaces: the DirectDraw object (cooperative level, display
+// mode, the surfaces it made), a surface (its memory, format, colour key, clipper and lost state)
+// and a clipper (the window whose client area limits blits).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ddraw.h"
+#include "gdi_color.h"
+#include "host.h"
+
+namespace portable {
+
+class DirectDrawObject;
+
+class ClipperObject final : public IDirectDrawClipper {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    HRESULT STDMETHODCALLTYPE SetHWnd(DWORD flags, HWND window) override;
+    HRESULT STDMETHODCALLTYPE GetHWnd(HWND* window) override;
+
+    HWND window() const { return window_; }
+
+private:
+    ~ClipperObject() = default;
+    ULONG references_ = 1;
+    HWND window_ = nullptr;
+};
+
+// What a surface is, fixed at creation.
+struct SurfaceRole {
+    bool primary = false;        // the visible surface (front buffer of a chain, or the desktop)
+    bool flipChainFront = false;
+    bool backBuffer = false;     // the implicit back buffer of a chain, owned by its front
+    DWORD caps = 0;              // DDSCAPS_* reported by GetSurfaceDesc
+};
+
+class SurfaceObject final : public IDirectDrawSurface7 {
+public:
+    // A surface of `owner` (which it holds a reference to, unless it is a chain's back buffer).
+    static SurfaceObject* create(DirectDrawObject* owner, int width, int height, PixelLayout layout,
+                                 const SurfaceRole& role);
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    HRESULT STDMETHODCALLTYPE Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect, DWORD flags,
+                                  LPDDBLTFX effects) override;
+    HRESULT STDMETHODCALLTYPE BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect,
+                                      DWORD trans) override;
+    HRESULT STDMETHODCALLTYPE Flip(LPDIRECTDRAWSURFACE7 targetOverride, DWORD flags) override;
+    HRESULT STDMETHODCALLTYPE GetAttachedSurface(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE7* attached) override;
+    HRESULT STDMETHODCALLTYPE GetClipper(LPDIRECTDRAWCLIPPER* clipper) override;
+    HRESULT STDMETHODCALLTYPE GetColorKey(DWORD flags, LPDDCOLORKEY key) override;
+    HRESULT STDMETHODCALLTYPE GetDC(HDC* dc) override;
+    HRESULT STDMETHODCALLTYPE GetPixelFormat(LPDDPIXELFORMAT format) override;
+    HRESULT STDMETHODCALLTYPE GetSurfaceDesc(LPDDSURFACEDESC2 desc) override;
+    HRESULT STDMETHODCALLTYPE IsLost() override;
+    HRESULT STDMETHODCALLTYPE Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HANDLE event) override;
+    HRESULT STDMETHODCALLTYPE ReleaseDC(HDC dc) override;
+    HRESULT STDMETHODCALLTYPE Restore() override;
+    HRESULT STDMETHODCALLTYPE SetClipper(LPDIRECTDRAWCLIPPER clipper) override;
+    HRESULT STDMETHODCALLTYPE SetColorKey(DWORD flags, LPDDCOLORKEY key) override;
+    HRESULT STDMETHODCALLTYPE Unlock(LPRECT rect) override;
+
+    // ---- for the layer's own use
+    PixelTarget target() { return PixelTarget{memory_.data(), width_, height_, pitch_, layout_}; }
+    PixelView view() const;
+    int width() const { return width_; }
+    int height() const { return height_; }
+    PixelLayout layout() const { return layout_; }
+    bool lost() const;
+    bool busy() const { return locked_ || dc_ != nullptr; }
+    bool hasSourceKey() const { return hasSourceKey_; }
+    DDCOLORKEY sourceKey() const { return sourceKey_; }
+    ClipperObject* clipper() const { return clipper_; }
+    const SurfaceRole& role() const { return role_; }
+    void attachBackBuffer(SurfaceObject* back);
+    void fillWithJunk();
+    void markRestored();
+    void present(const RECT& area);  // tells the host the visible surface changed (primary only)
+
+private:
+    SurfaceObject(DirectDrawObject* owner, int width, int height, PixelLayout layout, const SurfaceRole& role);
+    ~SurfaceObject();
+    void describe(DDSURFACEDESC2& desc) const;
+
+    DirectDrawObject* owner_;
+    ULONG references_ = 1;
+    int width_;
+    int height_;
+    int pitch_;
+    PixelLayout layout_;
+    SurfaceRole role_;
+    std::vector<std::uint8_t> memory_;  // pitch x height bytes; swapped with the back buffer's on a flip
+    SurfaceObject* backBuffer_ = nullptr;  // a chain front's back buffer (owned)
+    std::uint32_t lossBaseline_ = 0;       // the host's loss count when made or last restored
+    std::uint32_t modeBaseline_ = 0;       // the owner's mode generation likewise
+    bool locked_ = false;
+    HDC dc_ = nullptr;
+    bool hasSourceKey_ = false;
+    DDCOLORKEY sourceKey_{0, 0};
+    ClipperObject* clipper_ = nullptr;
+};
+
+class DirectDrawObject final : public IDirectDraw7 {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    HRESULT STDMETHODCALLTYPE CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer) override;
+    HRESULT STDMETHODCALLTYPE CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURFACE7* surface,
+                                            IUnknown* outer) override;
+    HRESULT STDMETHODCALLTYPE GetDisplayMode(LPDDSURFACEDESC2 desc) override;
+    HRESULT STDMETHODCALLTYPE RestoreAllSurfaces() override;
+    HRESULT STDMETHODCALLTYPE RestoreDisplayMode() override;
+    HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND window, DWORD flags) override;
+    HRESULT STDMETHODCALLTYPE SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD refreshRate,
+                                             DWORD flags) override;
+    HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override;
+
+    // ---- for surfaces
+    void adopt(SurfaceObject* surface);
+    void forget(SurfaceObject* surface);
+    std::uint32_t modeGeneration() const { return modeGeneration_; }
+    bool foreignModeChanged();
+    bool exclusive() const { return level_ == Level::Exclusive; }
+    HRESULT restoreStatus();  // why surfaces cannot be restored now, or DD_OK
+
+    DirectDrawObject();
+
+private:
+    enum class Level : std::uint8_t { None, Normal, Exclusive };
+    ~DirectDrawObject();
+    void giveUpExclusive();
+    HRESULT createPrimary(const DDSURFACEDESC2& desc, DWORD caps, SurfaceObject** made);
+    HRESULT createOffscreen(const DDSURFACEDESC2& desc, DWORD caps, SurfaceObject** made);
+
+    ULONG references_ = 1;
+    Level level_ = Level::None;
+    HWND window_ = nullptr;
+    bool modeSet_ = false;              // this object changed the display mode
+    std::uint32_t modeGeneration_ = 0;  // grows with every mode this object sets
+    std::uint32_t foreignBaseline_ = 0; // the host's foreign-change count at the last own set-up
+    std::vector<SurfaceObject*> surfaces_;
+    SurfaceObject* primary_ = nullptr;
+};
+
+// The pixel layout a DDPIXELFORMAT describes; false when the layer has none for it.
+bool layoutFromPixelFormat(const DDPIXELFORMAT& format, PixelLayout& layout);
+void describePixelFormat(PixelLayout layout, DDPIXELFORMAT& format);
+// Bytes per row of a surface: wider than width x bytes per pixel, so code that ignores the pitch
+// shows at once.
+int paddedPitch(int width, PixelLayout layout);
+
+}  // namespace portable

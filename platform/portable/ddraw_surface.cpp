@@ -1,0 +1,269 @@
+// IDirectDrawSurface7 apart from the blits: life and references, descriptions and formats,
+// locking, device contexts, colour keys, clippers, the lost state and restoring, and flipping.
+#include <new>
+
+#include "ddraw_objects.h"
+#include "gdi_device_context.h"
+
+namespace portable {
+
+namespace {
+
+bool descSizeValid(const DDSURFACEDESC2* desc) { return desc && desc->dwSize == sizeof(DDSURFACEDESC2); }
+
+// How many times a waiting flip asks again before it shows the frame anyway.
+constexpr int flipWaitLimit = 100000;
+
+}  // namespace
+
+SurfaceObject* SurfaceObject::create(DirectDrawObject* owner, int width, int height, PixelLayout layout,
+                                     const SurfaceRole& role) {
+    try {
+        return new SurfaceObject(owner, width, height, layout, role);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+SurfaceObject::SurfaceObject(DirectDrawObject* owner, int width, int height, PixelLayout layout,
+                             const SurfaceRole& role)
+    : owner_(owner),
+      width_(width),
+      height_(height),
+      pitch_(paddedPitch(width, layout)),
+      layout_(layout),
+      role_(role),
+      memory_(static_cast<std::size_t>(pitch_) * static_cast<std::size_t>(height)) {
+    if (role_.backBuffer) references_ = 0;  // its front holds it; GetAttachedSurface hands out references
+    else owner_->AddRef();
+    owner_->adopt(this);
+    markRestored();
+    fillWithJunk();  // new surface memory holds whatever was there before
+}
+
+SurfaceObject::~SurfaceObject() {
+    if (dc_) destroyDC(dc_);
+    if (clipper_) clipper_->Release();
+    if (backBuffer_) delete backBuffer_;
+    owner_->forget(this);
+    if (!role_.backBuffer) owner_->Release();
+}
+
+HRESULT SurfaceObject::QueryInterface(REFIID iid, void** object) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (!(iid == IID_IUnknown) && !(iid == IID_IDirectDrawSurface7)) return E_NOINTERFACE;
+    AddRef();
+    *object = static_cast<IDirectDrawSurface7*>(this);
+    return S_OK;
+}
+
+ULONG SurfaceObject::AddRef() { return ++references_; }
+
+ULONG SurfaceObject::Release() {
+    if (references_ == 0) return 0;
+    const ULONG left = --references_;
+    // A chain's back buffer lives as long as its front, whatever its own count says.
+    if (left == 0 && !role_.backBuffer) delete this;
+    return left;
+}
+
+void SurfaceObject::attachBackBuffer(SurfaceObject* back) { backBuffer_ = back; }
+
+PixelView SurfaceObject::view() const {
+    PixelView v;
+    v.pixels = memory_.data();
+    v.width = width_;
+    v.height = height_;
+    v.pitch = pitch_;
+    v.layout = layout_;
+    v.palette = layout_ == PixelLayout::Palette8 ? defaultPalette() : nullptr;
+    return v;
+}
+
+bool SurfaceObject::lost() const {
+    return host().displayLossCount() != lossBaseline_ || owner_->modeGeneration() != modeBaseline_;
+}
+
+void SurfaceObject::markRestored() {
+    lossBaseline_ = host().displayLossCount();
+    modeBaseline_ = owner_->modeGeneration();
+}
+
+void SurfaceObject::fillWithJunk() {
+    // Diagonal stripes of two loud values, so that a frame showing unrestored memory stands out.
+    for (int y = 0; y < height_; ++y) {
+        std::uint8_t* row = memory_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch_);
+        for (int x = 0; x < pitch_; ++x) row[x] = ((x + y) / 8) % 2 ? 0xA5 : 0x3C;
+    }
+}
+
+void SurfaceObject::present(const RECT& area) {
+    if (!role_.primary || role_.backBuffer) return;
+    // A full-screen display shows the whole front buffer; a windowed one the part just drawn.
+    if (role_.flipChainFront) host().present(view(), RECT{0, 0, width_, height_}, true);
+    else host().present(view(), area, false);
+}
+
+void SurfaceObject::describe(DDSURFACEDESC2& desc) const {
+    desc = DDSURFACEDESC2{};
+    desc.dwSize = sizeof(DDSURFACEDESC2);
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
+    desc.dwWidth = static_cast<DWORD>(width_);
+    desc.dwHeight = static_cast<DWORD>(height_);
+    desc.lPitch = pitch_;
+    if (role_.flipChainFront) {
+        desc.dwFlags |= DDSD_BACKBUFFERCOUNT;
+        desc.dwBackBufferCount = 1;
+    }
+    if (hasSourceKey_) {
+        desc.dwFlags |= DDSD_CKSRCBLT;
+        desc.ddckCKSrcBlt = sourceKey_;
+    }
+    describePixelFormat(layout_, desc.ddpfPixelFormat);
+    desc.ddsCaps.dwCaps = role_.caps;
+}
+
+HRESULT SurfaceObject::GetSurfaceDesc(LPDDSURFACEDESC2 desc) {
+    if (!descSizeValid(desc)) return DDERR_INVALIDPARAMS;
+    describe(*desc);
+    return DD_OK;
+}
+
+HRESULT SurfaceObject::GetPixelFormat(LPDDPIXELFORMAT format) {
+    if (!format || format->dwSize != sizeof(DDPIXELFORMAT)) return DDERR_INVALIDPARAMS;
+    describePixelFormat(layout_, *format);
+    return DD_OK;
+}
+
+HRESULT SurfaceObject::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD, HANDLE) {
+    if (!descSizeValid(desc)) return DDERR_INVALIDPARAMS;
+    if (lost()) return DDERR_SURFACELOST;
+    if (busy()) return DDERR_SURFACEBUSY;
+    RECT area{0, 0, width_, height_};
+    if (rect) {
+        if (rect->left < 0 || rect->top < 0 || rect->right > width_ || rect->bottom > height_ ||
+            rect->left >= rect->right || rect->top >= rect->bottom)
+            return DDERR_INVALIDRECT;
+        area = *rect;
+    }
+    describe(*desc);
+    desc->dwFlags |= DDSD_LPSURFACE;
+    locked_ = true;
+    if (host().takeLockWithoutMemory()) {
+        desc->lpSurface = nullptr;  // a lock that succeeds and yields no memory
+        return DD_OK;
+    }
+    desc->lpSurface = memory_.data() + static_cast<std::ptrdiff_t>(area.top) * pitch_ +
+                      static_cast<std::ptrdiff_t>(area.left) * bytesPerPixel(layout_);
+    return DD_OK;
+}
+
+HRESULT SurfaceObject::Unlock(LPRECT) {
+    if (!locked_) return DDERR_NOTLOCKED;
+    locked_ = false;
+    return DD_OK;
+}
+
+HRESULT SurfaceObject::GetDC(HDC* dc) {
+    if (!dc) return DDERR_INVALIDPARAMS;
+    *dc = nullptr;
+    if (lost()) return DDERR_SURFACELOST;
+    if (dc_) return DDERR_DCALREADYCREATED;
+    if (locked_) return DDERR_SURFACEBUSY;
+    dc_ = createSurfaceDC(target());
+    if (!dc_) return DDERR_OUTOFMEMORY;
+    *dc = dc_;
+    return DD_OK;
+}
+
+HRESULT SurfaceObject::ReleaseDC(HDC dc) {
+    if (!dc_) return DDERR_NODC;
+    if (dc != dc_) return DDERR_INVALIDPARAMS;
+    destroyDC(dc_);
+    dc_ = nullptr;
+    return DD_OK;
+}
+
+HRESULT SurfaceObject::SetColorKey(DWORD flags, LPDDCOLORKEY key) {
+    if ((flags & ~DDCKEY_COLORSPACE) != DDCKEY_SRCBLT) return DDERR_UNSUPPORTED;  // source keys only
+    if (!key) {
+        hasSourceKey_ = false;
+        return DD_OK;
+    }
+    hasSourceKey_ = true;
+    sourceKey_ = *key;
+    if (!(flags & DDCKEY_COLORSPACE)) sourceKey_.dwColorSpaceHighValue = key->dwColorSpaceLowValue;
+    return DD_OK;
+}
+
+HRESULT SurfaceObject::GetColorKey(DWORD flags, LPDDCOLORKEY key) {
+    if (!key) return DDERR_INVALIDPARAMS;
+    if (flags != DDCKEY_SRCBLT) return DDERR_UNSUPPORTED;
+    if (!hasSourceKey_) return DDERR_NOCOLORKEY;
+    *key = sourceKey_;
+    return DD_OK;
+}
+
+HRESULT SurfaceObject::SetClipper(LPDIRECTDRAWCLIPPER clipper) {
+    auto* next = static_cast<ClipperObject*>(clipper);
+    if (next) next->AddRef();
+    if (clipper_) clipper_->Release();
+    clipper_ = next;
+    return DD_OK;
+}
+
+HRESULT SurfaceObject::GetClipper(LPDIRECTDRAWCLIPPER* clipper) {
+    if (!clipper) return DDERR_INVALIDPARAMS;
+    *clipper = nullptr;
+    if (!clipper_) return DDERR_NOCLIPPERATTACHED;
+    clipper_->AddRef();
+    *clipper = clipper_;
+    return DD_OK;
+}
+
+HRESULT SurfaceObject::IsLost() { return lost() ? DDERR_SURFACELOST : DD_OK; }
+
+HRESULT SurfaceObject::Restore() {
+    if (!lost() && !(backBuffer_ && backBuffer_->lost())) return DD_OK;
+    const HRESULT why = owner_->restoreStatus();
+    if (FAILED(why)) return why;
+    if (busy()) return DDERR_SURFACEBUSY;
+    // Restored memory comes back, its old contents do not.
+    markRestored();
+    fillWithJunk();
+    if (backBuffer_) {
+        backBuffer_->markRestored();
+        backBuffer_->fillWithJunk();
+    }
+    return DD_OK;
+}
+
+HRESULT SurfaceObject::GetAttachedSurface(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE7* attached) {
+    if (!caps || !attached) return DDERR_INVALIDPARAMS;
+    *attached = nullptr;
+    if (!backBuffer_ || !(caps->dwCaps & DDSCAPS_BACKBUFFER) ||
+        (caps->dwCaps & ~backBuffer_->role_.caps) != 0)
+        return DDERR_NOTFOUND;
+    backBuffer_->AddRef();
+    *attached = backBuffer_;
+    return DD_OK;
+}
+
+HRESULT SurfaceObject::Flip(LPDIRECTDRAWSURFACE7 targetOverride, DWORD flags) {
+    if (!role_.flipChainFront || !backBuffer_) return DDERR_NOTFLIPPABLE;
+    if (targetOverride && targetOverride != backBuffer_) return DDERR_INVALIDPARAMS;
+    if (lost() || backBuffer_->lost()) return DDERR_SURFACELOST;
+    if (!owner_->exclusive()) return DDERR_NOEXCLUSIVEMODE;
+    if (busy() || backBuffer_->busy()) return DDERR_SURFACEBUSY;
+    int waited = 0;
+    while (host().takeFlipStillDrawing()) {
+        if (!(flags & DDFLIP_WAIT)) return DDERR_WASSTILLDRAWING;
+        if (++waited >= flipWaitLimit) break;
+    }
+    memory_.swap(backBuffer_->memory_);  // the buffers trade places, as the display's scan-out does
+    present(RECT{0, 0, width_, height_});
+    return DD_OK;
+}
+
+}  // namespace portable

@@ -1,0 +1,82 @@
+#include "gdi_color.h"
+
+namespace portable {
+
+namespace {
+
+struct Channels {
+    std::uint32_t r, g, b;
+};
+
+Channels channelsOf(COLORREF color) {
+    return Channels{color & 0xFFu, (color >> 8) & 0xFFu, (color >> 16) & 0xFFu};
+}
+
+// Index of the fixed-palette entry nearest to a colour (squared distance; first of equals).
+DWORD nearestPaletteIndex(Channels c) {
+    const std::uint32_t* palette = defaultPalette();
+    DWORD best = 0;
+    std::uint32_t bestDistance = 0xFFFFFFFFu;
+    for (DWORD i = 0; i < 256; ++i) {
+        const int dr = static_cast<int>((palette[i] >> 16) & 0xFF) - static_cast<int>(c.r);
+        const int dg = static_cast<int>((palette[i] >> 8) & 0xFF) - static_cast<int>(c.g);
+        const int db = static_cast<int>(palette[i] & 0xFF) - static_cast<int>(c.b);
+        const auto distance = static_cast<std::uint32_t>(dr * dr + dg * dg + db * db);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+            if (distance == 0) break;
+        }
+    }
+    return best;
+}
+
+std::uint32_t widen5(std::uint32_t v) { return (v << 3) | (v >> 2); }
+std::uint32_t widen6(std::uint32_t v) { return (v << 2) | (v >> 4); }
+
+}  // namespace
+
+DWORD nativeFromColorref(PixelLayout layout, COLORREF color) {
+    const Channels c = channelsOf(color);
+    switch (layout) {
+        case PixelLayout::Palette8: return nearestPaletteIndex(c);
+        case PixelLayout::Rgb555: return ((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3);
+        case PixelLayout::Rgb565: return ((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3);
+        case PixelLayout::Rgb888:
+        case PixelLayout::Xrgb8888: return (c.r << 16) | (c.g << 8) | c.b;
+        case PixelLayout::Xbgr8888: return (c.b << 16) | (c.g << 8) | c.r;
+    }
+    return 0;
+}
+
+std::uint32_t rgbFromNative(PixelLayout layout, DWORD value) {
+    switch (layout) {
+        case PixelLayout::Palette8: return defaultPalette()[value & 0xFF] & 0xFFFFFFu;
+        case PixelLayout::Rgb555:
+            return (widen5((value >> 10) & 0x1F) << 16) | (widen5((value >> 5) & 0x1F) << 8) | widen5(value & 0x1F);
+        case PixelLayout::Rgb565:
+            return (widen5((value >> 11) & 0x1F) << 16) | (widen6((value >> 5) & 0x3F) << 8) | widen5(value & 0x1F);
+        case PixelLayout::Rgb888:
+        case PixelLayout::Xrgb8888: return value & 0xFFFFFFu;
+        case PixelLayout::Xbgr8888:
+            return ((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF);
+    }
+    return 0;
+}
+
+COLORREF colorrefFromNative(PixelLayout layout, DWORD value) {
+    const std::uint32_t rgb = rgbFromNative(layout, value);
+    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+DWORD readNative(const std::uint8_t* pixel, int bytesPerPixel) {
+    DWORD value = 0;
+    for (int i = 0; i < bytesPerPixel; ++i) value |= static_cast<DWORD>(pixel[i]) << (8 * i);
+    return value;
+}
+
+void writeNative(std::uint8_t* pixel, int bytesPerPixel, DWORD value) {
+    for (int i = 0; i < bytesPerPixel; ++i) pixel[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+}  // namespace portable

@@ -1,0 +1,61 @@
+#include "gdi_device_context.h"
+
+#include <new>
+#include <unordered_set>
+
+namespace portable {
+
+namespace {
+
+// Every context handed out and not yet freed: a handle is checked against it before use.
+std::unordered_set<HDC__*>& liveContexts() {
+    static std::unordered_set<HDC__*> contexts;
+    return contexts;
+}
+
+HDC registerDC(HDC__* dc) {
+    if (!dc) return nullptr;
+    try {
+        liveContexts().insert(dc);
+    } catch (const std::bad_alloc&) {
+        delete dc;
+        return nullptr;
+    }
+    return dc;
+}
+
+}  // namespace
+
+HGDIOBJ defaultFontObject() {
+    static int builtInFont = 0;  // its address is the handle
+    return &builtInFont;
+}
+
+HDC createSurfaceDC(const PixelTarget& target) {
+    auto* dc = new (std::nothrow) HDC__{};
+    if (!dc) return nullptr;
+    dc->target = target;
+    dc->font = defaultFontObject();
+    return registerDC(dc);
+}
+
+HDC createScreenDC() {
+    auto* dc = new (std::nothrow) HDC__{};
+    if (!dc) return nullptr;
+    dc->screen = true;
+    dc->font = defaultFontObject();
+    return registerDC(dc);
+}
+
+bool destroyDC(HDC dc) {
+    if (liveContexts().erase(dc) == 0) return false;
+    delete dc;
+    return true;
+}
+
+HDC__* liveDC(HDC dc) {
+    if (!dc) return nullptr;
+    return liveContexts().count(dc) ? dc : nullptr;
+}
+
+}  // namespace portable
