@@ -165,9 +165,9 @@ private:
     std::uint64_t clockUs();
     void catchUp();  // applies every scripted item that is due
     void apply(const Scheduled& item);
-    void applyFault(const HeadlessFault& fault);
+    void applyFault(const HeadlessFault& fault, std::uint64_t atUs);
     bool modeRefused(const DisplayMode& mode) const;
-    void capture(const PixelView& primary, const RECT& area, bool fullScreen);
+    void capture(const PixelView& primary, const RECT& area, bool fullScreen, std::uint64_t index);
 
     HeadlessConfig config_;
     std::uint64_t virtualUs_ = 0;
@@ -177,8 +177,9 @@ private:
     std::vector<Scheduled> script_;  // kept sorted by (atUs, order)
     std::deque<HostEvent> pending_;
 
-    DisplayMode current_;
-    bool modeSet_ = false;
+    DisplayMode current_;   // the display's mode now
+    DisplayMode desktop_;   // the mode it returns to when a full-screen program lets go
+    bool modeSet_ = false;  // a full-screen mode of the program is set
     std::uint32_t lossCount_ = 0;
     std::uint32_t foreignChanges_ = 0;
     std::uint64_t heldUntilUs_ = 0;

@@ -1,0 +1,400 @@
+// The headless host: an in-memory display with a virtual clock, scripted input and faults,
+// capture of presented frames and recorded modal boxes.
+#include "platform/portable/headless.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/portable/gdi_color.h"
+
+namespace portable {
+
+namespace {
+
+constexpr std::uint64_t microsecondsPerMs = 1000;
+
+std::uint64_t steadyNanoseconds() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+bool sameMode(const DisplayMode& a, const DisplayMode& b) { return a == b; }
+
+HeadlessFault faultOf(HeadlessFault::Kind kind) {
+    HeadlessFault f;
+    f.kind = kind;
+    return f;
+}
+
+}  // namespace
+
+// ---- faults
+
+HeadlessFault HeadlessFault::loseSurfaces() { return faultOf(Kind::LoseSurfaces); }
+HeadlessFault HeadlessFault::changeModeElsewhere(const DisplayMode& mode) {
+    HeadlessFault f = faultOf(Kind::ChangeModeElsewhere);
+    f.mode = mode;
+    return f;
+}
+HeadlessFault HeadlessFault::holdDisplay(DWORD durationMs) {
+    HeadlessFault f = faultOf(Kind::HoldDisplay);
+    f.durationMs = durationMs;
+    return f;
+}
+HeadlessFault HeadlessFault::refuseMode(const DisplayMode& mode) {
+    HeadlessFault f = faultOf(Kind::RefuseMode);
+    f.mode = mode;
+    return f;
+}
+HeadlessFault HeadlessFault::allowMode(const DisplayMode& mode) {
+    HeadlessFault f = faultOf(Kind::AllowMode);
+    f.mode = mode;
+    return f;
+}
+HeadlessFault HeadlessFault::refuseWindowed() { return faultOf(Kind::RefuseWindowed); }
+HeadlessFault HeadlessFault::allowWindowed() { return faultOf(Kind::AllowWindowed); }
+HeadlessFault HeadlessFault::refuseSurfaceKind(SurfaceKind kind) {
+    HeadlessFault f = faultOf(Kind::RefuseSurfaceKind);
+    f.surfaceKind = kind;
+    return f;
+}
+HeadlessFault HeadlessFault::allowSurfaceKind(SurfaceKind kind) {
+    HeadlessFault f = faultOf(Kind::AllowSurfaceKind);
+    f.surfaceKind = kind;
+    return f;
+}
+HeadlessFault HeadlessFault::lockWithoutMemory(int count) {
+    HeadlessFault f = faultOf(Kind::LockWithoutMemory);
+    f.count = count;
+    return f;
+}
+HeadlessFault HeadlessFault::flipStillDrawing(int count) {
+    HeadlessFault f = faultOf(Kind::FlipStillDrawing);
+    f.count = count;
+    return f;
+}
+
+std::uint32_t CapturedFrame::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return (static_cast<std::uint32_t>(rgb[at]) << 16) | (static_cast<std::uint32_t>(rgb[at + 1]) << 8) | rgb[at + 2];
+}
+
+// ---- construction and script
+
+HeadlessHost::HeadlessHost(HeadlessConfig config)
+    : config_(std::move(config)), realStartNs_(steadyNanoseconds()), current_(config_.desktop),
+      desktop_(config_.desktop), cursor_(config_.cursor) {
+    if (config_.endAtMs != 0) scheduleQuit(config_.endAtMs);
+}
+
+void HeadlessHost::schedule(DWORD atMs, const HostEvent& event) {
+    Scheduled item;
+    item.atUs = static_cast<std::uint64_t>(atMs) * microsecondsPerMs;
+    item.order = nextOrder_++;
+    item.event = event;
+    script_.insert(std::upper_bound(script_.begin(), script_.end(), item,
+                                    [](const Scheduled& a, const Scheduled& b) {
+                                        return a.atUs != b.atUs ? a.atUs < b.atUs : a.order < b.order;
+                                    }),
+                   item);
+}
+
+void HeadlessHost::scheduleFault(DWORD atMs, const HeadlessFault& fault) {
+    Scheduled item;
+    item.atUs = static_cast<std::uint64_t>(atMs) * microsecondsPerMs;
+    item.order = nextOrder_++;
+    item.isFault = true;
+    item.fault = fault;
+    script_.insert(std::upper_bound(script_.begin(), script_.end(), item,
+                                    [](const Scheduled& a, const Scheduled& b) {
+                                        return a.atUs != b.atUs ? a.atUs < b.atUs : a.order < b.order;
+                                    }),
+                   item);
+}
+
+void HeadlessHost::scheduleQuit(DWORD atMs) {
+    HostEvent quit;
+    quit.kind = HostEvent::Kind::Quit;
+    schedule(atMs, quit);
+}
+
+void HeadlessHost::catchUp() {
+    const std::uint64_t now = clockUs();
+    std::size_t due = 0;
+    while (due < script_.size() && script_[due].atUs <= now) ++due;
+    if (due == 0) return;
+    // Items applied may schedule nothing new, so the due prefix can be taken out first.
+    std::vector<Scheduled> items(script_.begin(), script_.begin() + static_cast<std::ptrdiff_t>(due));
+    script_.erase(script_.begin(), script_.begin() + static_cast<std::ptrdiff_t>(due));
+    for (const Scheduled& item : items) apply(item);
+}
+
+void HeadlessHost::apply(const Scheduled& item) {
+    if (item.isFault) {
+        applyFault(item.fault, item.atUs);
+        return;
+    }
+    const HostEvent& e = item.event;
+    switch (e.kind) {
+        case HostEvent::Kind::MouseDown:
+        case HostEvent::Kind::MouseUp:
+        case HostEvent::Kind::MouseMove:
+            cursor_.x = e.x;
+            cursor_.y = e.y;
+            break;
+        default: break;
+    }
+    pending_.push_back(e);
+}
+
+void HeadlessHost::applyFault(const HeadlessFault& fault, std::uint64_t atUs) {
+    switch (fault.kind) {
+        case HeadlessFault::Kind::LoseSurfaces: ++lossCount_; break;
+        case HeadlessFault::Kind::ChangeModeElsewhere:
+            // Whatever was shown is gone; with no full-screen program the new mode is the desktop's.
+            current_ = fault.mode;
+            if (!modeSet_) desktop_ = fault.mode;
+            ++foreignChanges_;
+            ++lossCount_;
+            break;
+        case HeadlessFault::Kind::HoldDisplay:
+            heldUntilUs_ = std::max(heldUntilUs_, atUs + static_cast<std::uint64_t>(fault.durationMs) * microsecondsPerMs);
+            ++lossCount_;
+            break;
+        case HeadlessFault::Kind::RefuseMode:
+            if (!modeRefused(fault.mode)) refusedModes_.push_back(fault.mode);
+            break;
+        case HeadlessFault::Kind::AllowMode:
+            refusedModes_.erase(std::remove_if(refusedModes_.begin(), refusedModes_.end(),
+                                               [&](const DisplayMode& m) { return sameMode(m, fault.mode); }),
+                                refusedModes_.end());
+            break;
+        case HeadlessFault::Kind::RefuseWindowed: windowedRefused_ = true; break;
+        case HeadlessFault::Kind::AllowWindowed: windowedRefused_ = false; break;
+        case HeadlessFault::Kind::RefuseSurfaceKind:
+            if (std::find(refusedKinds_.begin(), refusedKinds_.end(), fault.surfaceKind) == refusedKinds_.end())
+                refusedKinds_.push_back(fault.surfaceKind);
+            break;
+        case HeadlessFault::Kind::AllowSurfaceKind:
+            refusedKinds_.erase(std::remove(refusedKinds_.begin(), refusedKinds_.end(), fault.surfaceKind),
+                                refusedKinds_.end());
+            break;
+        case HeadlessFault::Kind::LockWithoutMemory: locksWithoutMemory_ += std::max(fault.count, 0); break;
+        case HeadlessFault::Kind::FlipStillDrawing: stillDrawingFlips_ += std::max(fault.count, 0); break;
+    }
+}
+
+bool HeadlessHost::modeRefused(const DisplayMode& mode) const {
+    return std::any_of(refusedModes_.begin(), refusedModes_.end(),
+                       [&](const DisplayMode& m) { return sameMode(m, mode); });
+}
+
+// ---- clock
+
+std::uint64_t HeadlessHost::clockUs() {
+    if (config_.followRealClock) return (steadyNanoseconds() - realStartNs_) / 1000;
+    return virtualUs_;
+}
+
+DWORD HeadlessHost::now() { return static_cast<DWORD>(clockUs() / microsecondsPerMs); }
+
+void HeadlessHost::advanceClock(DWORD ms) {
+    if (!config_.followRealClock) virtualUs_ += static_cast<std::uint64_t>(ms) * microsecondsPerMs;
+    catchUp();
+}
+
+void HeadlessHost::setSleepFree(bool free) { sleepFree_ = free; }
+
+LONGLONG HeadlessHost::counterFrequency() { return 1'000'000; }  // ticks are microseconds
+LONGLONG HeadlessHost::counterTicks() { return static_cast<LONGLONG>(clockUs()); }
+DWORD HeadlessHost::milliseconds() { return now(); }
+
+void HeadlessHost::sleep(DWORD ms) {
+    if (sleepFree_) return;
+    if (config_.followRealClock) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    else virtualUs_ += static_cast<std::uint64_t>(ms) * microsecondsPerMs;
+    catchUp();
+}
+
+// ---- display
+
+DisplayMode HeadlessHost::desktopMode() {
+    catchUp();
+    return current_;
+}
+
+std::vector<DisplayMode> HeadlessHost::displayModes() {
+    std::vector<DisplayMode> modes = config_.fullScreenModes;
+    if (std::none_of(modes.begin(), modes.end(), [&](const DisplayMode& m) { return sameMode(m, desktop_); }))
+        modes.push_back(desktop_);
+    return modes;
+}
+
+bool HeadlessHost::setDisplayMode(const DisplayMode& mode) {
+    catchUp();
+    if (displayHeldElsewhere() || modeRefused(mode)) return false;
+    const std::vector<DisplayMode> modes = displayModes();
+    if (std::none_of(modes.begin(), modes.end(), [&](const DisplayMode& m) { return sameMode(m, mode); }))
+        return false;
+    current_ = mode;
+    modeSet_ = true;
+    return true;
+}
+
+void HeadlessHost::restoreDisplayMode() {
+    current_ = desktop_;
+    modeSet_ = false;
+}
+
+std::uint32_t HeadlessHost::displayLossCount() {
+    catchUp();
+    return lossCount_;
+}
+
+std::uint32_t HeadlessHost::foreignModeChangeCount() {
+    catchUp();
+    return foreignChanges_;
+}
+
+bool HeadlessHost::displayHeldElsewhere() {
+    catchUp();
+    return clockUs() < heldUntilUs_;
+}
+
+bool HeadlessHost::windowedDisplayAllowed() {
+    catchUp();
+    return !windowedRefused_;
+}
+
+bool HeadlessHost::surfaceAllowed(SurfaceKind kind, int, int) {
+    catchUp();
+    return std::find(refusedKinds_.begin(), refusedKinds_.end(), kind) == refusedKinds_.end();
+}
+
+bool HeadlessHost::takeLockWithoutMemory() {
+    catchUp();
+    if (locksWithoutMemory_ == 0) return false;
+    --locksWithoutMemory_;
+    return true;
+}
+
+bool HeadlessHost::takeFlipStillDrawing() {
+    catchUp();
+    if (stillDrawingFlips_ == 0) return false;
+    --stillDrawingFlips_;
+    return true;
+}
+
+void HeadlessHost::present(const PixelView& primary, const RECT& area, bool fullScreen) {
+    const std::uint64_t index = presents_++;
+    if (!frameCallback_ && config_.keepLastFrames == 0) return;  // nobody looks: skip the conversion
+    capture(primary, area, fullScreen, index);
+}
+
+void HeadlessHost::capture(const PixelView& primary, const RECT& area, bool fullScreen, std::uint64_t index) {
+    const RECT bounds{0, 0, primary.width, primary.height};
+    const RECT want = fullScreen ? bounds : area;
+    const RECT r{std::max(want.left, bounds.left), std::max(want.top, bounds.top), std::min(want.right, bounds.right),
+                 std::min(want.bottom, bounds.bottom)};
+    CapturedFrame frame;
+    frame.index = index;
+    frame.timeMs = now();
+    frame.fullScreen = fullScreen;
+    frame.area = r;
+    frame.width = std::max<LONG>(r.right - r.left, 0);
+    frame.height = std::max<LONG>(r.bottom - r.top, 0);
+    frame.rgb.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * 3);
+    const int bpp = bytesPerPixel(primary.layout);
+    std::uint8_t* out = frame.rgb.data();
+    for (int y = 0; y < frame.height; ++y) {
+        const std::uint8_t* in = primary.pixels + static_cast<std::ptrdiff_t>(r.top + y) * primary.pitch +
+                                 static_cast<std::ptrdiff_t>(r.left) * bpp;
+        for (int x = 0; x < frame.width; ++x, in += bpp, out += 3) {
+            const std::uint32_t rgb = rgbFromNative(primary.layout, readNative(in, bpp));
+            out[0] = static_cast<std::uint8_t>(rgb >> 16);
+            out[1] = static_cast<std::uint8_t>(rgb >> 8);
+            out[2] = static_cast<std::uint8_t>(rgb);
+        }
+    }
+    if (frameCallback_) frameCallback_(frame);
+    if (config_.keepLastFrames == 0) return;
+    if (keptFrames_.size() >= config_.keepLastFrames) keptFrames_.pop_front();
+    keptFrames_.push_back(std::move(frame));
+}
+
+void HeadlessHost::setFrameCallback(FrameCallback callback) { frameCallback_ = std::move(callback); }
+
+// ---- input and windows
+
+bool HeadlessHost::pollEvent(HostEvent& event) {
+    catchUp();
+    if (pending_.empty()) return false;
+    event = pending_.front();
+    pending_.pop_front();
+    return true;
+}
+
+void HeadlessHost::waitEvent() {
+    catchUp();
+    while (pending_.empty()) {
+        if (script_.empty()) {
+            // Nothing will ever happen again: the host goes away rather than block for good.
+            HostEvent quit;
+            quit.kind = HostEvent::Kind::Quit;
+            pending_.push_back(quit);
+            return;
+        }
+        const std::uint64_t next = script_.front().atUs;
+        const std::uint64_t nowUs = clockUs();
+        if (next > nowUs) {
+            if (config_.followRealClock) std::this_thread::sleep_for(std::chrono::microseconds(next - nowUs));
+            else virtualUs_ = next;
+        }
+        catchUp();
+    }
+}
+
+bool HeadlessHost::cursorPos(POINT& point) {
+    catchUp();
+    point = cursor_;
+    return true;
+}
+
+bool HeadlessHost::setCursorPos(int x, int y) {
+    cursor_.x = x;
+    cursor_.y = y;
+    return true;
+}
+
+void HeadlessHost::windowChanged(const HostWindowState& state) { window_ = state; }
+
+// ---- modal boxes
+
+int HeadlessHost::messageBox(const std::string& text, const std::string& caption, UINT type) {
+    RecordedBox box;
+    box.kind = RecordedBox::Kind::MessageBox;
+    box.timeMs = now();
+    box.caption = caption;
+    box.texts.push_back(text);
+    box.type = type;
+    box.answer = config_.messageBoxAnswer != 0 ? config_.messageBoxAnswer : Host::messageBox(text, caption, type);
+    boxes_.push_back(box);
+    return box.answer;
+}
+
+int HeadlessHost::runDialog(const DialogContent& content) {
+    RecordedBox box;
+    box.kind = RecordedBox::Kind::Dialog;
+    box.timeMs = now();
+    box.caption = content.caption;
+    box.texts = content.texts;
+    for (const DialogButton& b : content.buttons) box.buttons.push_back(b.label);
+    box.answer = config_.dialogAnswer != 0 ? config_.dialogAnswer : Host::runDialog(content);
+    boxes_.push_back(box);
+    return box.answer;
+}
+
+}  // namespace portable
