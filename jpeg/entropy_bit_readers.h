@@ -1,0 +1,130 @@
+// Bit readers of the entropy-coded data. Both deliver the same bits: the 32-bit reader fetches
+// two bytes at a time, the 64-bit reader of the fast path six. At a marker they read 1-bits.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "jpeg/input_buffer.h"
+
+// One byte of entropy-coded data: FF 00 stands for FF; at a marker FF is returned and the marker
+// stays unread, so that the decoder reads 1-bits for as long as it asks. Past the end of the
+// stream the input is an endless run of end markers, read the same way: as 1-bits. (Taking the
+// alternating FF D9 end bytes as data instead would decode them as long runs of coefficients and
+// fail a truncated picture part-way instead of delivering all its rows.)
+inline std::uint8_t nextEntropyByte(JpegInputBuffer& input) {
+    const bool hadData = input.available() > 0 || (input.refill(), input.available() > 0);
+    if (!hadData) {
+        return 0xFF;
+    }
+    const std::uint8_t first = input.nextByte();
+    if (first != 0xFF) {
+        return first;
+    }
+    const bool hasNext = input.available() > 0 || (input.refill(), input.available() > 0);
+    const std::uint8_t next = input.nextByte();
+    if (!hasNext) {
+        input.pushBack(0xFF);
+        return 0xFF;
+    }
+    if (next == 0x00) {
+        return 0xFF;
+    }
+    input.pushBack(next);
+    input.pushBack(0xFF);
+    return 0xFF;
+}
+
+class JpegEntropyBitReader32 {
+public:
+    // Drops all buffered bits and starts at the cursor.
+    void prime(JpegInputBuffer& input) {
+        std::uint32_t bytes = 0;
+        for (int i = 0; i < 4; ++i) {
+            bytes = (bytes << 8) | nextEntropyByte(input);
+        }
+        bits_ = bytes;
+        spareBits_ = 16;
+    }
+
+    // The next 16 bits, not consumed.
+    std::uint32_t peek16() const { return bits_ >> 16; }
+
+    // The next n bits (1 to 16).
+    std::uint32_t get(JpegInputBuffer& input, int n) {
+        const std::uint32_t result = bits_ >> (32 - n);
+        consume(input, n);
+        return result;
+    }
+
+    void consume(JpegInputBuffer& input, int n) {
+        bits_ <<= n;
+        spareBits_ -= n;
+        if (spareBits_ <= 0) {
+            std::uint32_t pair = static_cast<std::uint32_t>(nextEntropyByte(input)) << 8;
+            pair |= nextEntropyByte(input);
+            bits_ |= pair << (-spareBits_);
+            spareBits_ += 16;
+        }
+    }
+
+private:
+    std::uint32_t bits_ = 0;  // left-aligned: 16 + spareBits_ valid bits
+    int spareBits_ = 0;
+};
+
+class JpegEntropyBitReader64 {
+public:
+    // Drops all buffered bits; afterwards the six bytes after the cursor are held.
+    void prime(JpegInputBuffer& input) {
+        register_ = 0;
+        spareBits_ = 48;
+        for (int i = 0; i < 4; ++i) {
+            consume(input, 16);
+        }
+    }
+
+    std::uint32_t peek16() const { return static_cast<std::uint32_t>(register_ >> 48); }
+
+    std::uint32_t get(JpegInputBuffer& input, int n) {
+        const std::uint32_t result = static_cast<std::uint32_t>(register_ >> (64 - n));
+        consume(input, n);
+        return result;
+    }
+
+    void consume(JpegInputBuffer& input, int n) {
+        if (spareBits_ - n > 0) {
+            register_ <<= n;
+            spareBits_ -= n;
+            return;
+        }
+        register_ <<= spareBits_;
+        register_ |= fetch48(input);
+        register_ <<= n - spareBits_;
+        spareBits_ += 48 - n;
+    }
+
+private:
+    // The next 48 bits of entropy data: six plain bytes at once when none is FF.
+    static std::uint64_t fetch48(JpegInputBuffer& input) {
+        if (input.available() >= 12) {
+            std::uint64_t raw;
+            std::memcpy(&raw, input.cursor(), 8);
+            const std::uint64_t bigEndian = __builtin_bswap64(raw) >> 16;
+            const std::uint64_t inverted = ~bigEndian & 0x0000FFFFFFFFFFFFull;
+            const bool hasFF = ((inverted - 0x010101010101ull) & ~inverted & 0x808080808080ull) != 0;
+            if (!hasFF) {
+                input.skip(6);
+                return bigEndian;
+            }
+        }
+        std::uint64_t bytes = 0;
+        for (int i = 0; i < 6; ++i) {
+            bytes = (bytes << 8) | nextEntropyByte(input);
+        }
+        return bytes;
+    }
+
+    std::uint64_t register_ = 0;  // left-aligned: 16 + spareBits_ valid bits
+    int spareBits_ = 0;
+};

@@ -1,0 +1,58 @@
+#include "jpeg/huffman_decoding_table.h"
+
+#include <cstring>
+
+namespace {
+
+void placeLongCode(HuffmanDecodingTable& table, std::uint32_t code, int length, int symbol, std::int32_t& nextNode) {
+    std::int32_t& first = table.lookup[code >> (length - 8)];
+    if (first == 0) {
+        first = nextNode;
+        nextNode -= 2;
+    }
+    std::int32_t node = first;
+    for (int bit = length - 9; bit >= 0; --bit) {
+        const bool one = ((code >> bit) & 1u) != 0;
+        std::int32_t& child = one ? table.tree[-1 - node] : table.tree[-node];
+        if (bit == 0) {
+            child = symbol;
+            return;
+        }
+        if (child == 0) {
+            child = nextNode;
+            nextNode -= 2;
+        }
+        node = child;
+    }
+}
+
+}  // namespace
+
+bool buildDecodingTable(HuffmanDecodingTable& table, const std::uint8_t counts[17], const std::uint8_t symbols[256]) {
+    std::memset(&table, 0, sizeof table);
+    std::int32_t nextNode = -1;
+    std::uint32_t code = 0;
+    int index = 0;
+    for (int length = 1; length <= 16; ++length) {
+        for (int i = 0; i < counts[length]; ++i) {
+            // A code that does not fit its length would index past the tables.
+            if (code >= (1u << length) || index > 255) {
+                return false;
+            }
+            const int symbol = symbols[index++];
+            table.codeLength[symbol] = static_cast<std::uint8_t>(length);
+            if (length <= 8) {
+                const int span = 1 << (8 - length);
+                const int start = static_cast<int>(code) << (8 - length);
+                for (int j = 0; j < span; ++j) {
+                    table.lookup[start + j] = symbol;
+                }
+            } else {
+                placeLongCode(table, code, length, symbol, nextNode);
+            }
+            ++code;
+        }
+        code <<= 1;
+    }
+    return true;
+}

@@ -1,0 +1,99 @@
+// Public operations of the decoder and its error exit.
+#include "jpeg/jpeg_decoder.h"
+
+#include "jpeg/decode_failure.h"
+#include "jpeg/jpeg_errors.h"
+
+JpegDecoder::JpegDecoder(JpegInputStream* stream, bool fastPath) : fastPath_(fastPath), scaledDequant_(fastPath) {
+    input_.attach(stream);
+    try {
+        if (stream != nullptr) {
+            stream->open();
+        }
+        input_.refill();
+        header_.prime(input_);
+        findStartOfImage();
+        readFrameMarker();
+    } catch (const JpegDecodeFailure& failure) {
+        fail(failure.code);
+    }
+}
+
+JpegDecoder::~JpegDecoder() {
+    input_.releaseStream();
+}
+
+std::int32_t JpegDecoder::start() {
+    if (started_) {
+        return 0;
+    }
+    if (errorCode_ != 0) {
+        return -1;
+    }
+    try {
+        setUpOutput();
+        if (progressive_) {
+            decodeProgressiveScans();
+        } else {
+            setUpSequentialScan();
+        }
+        // Reconstruction reads every frame component's table, not only the first scan's.
+        if (progressive_ || scaledDequant_) {
+            requireFrameQuantTables();
+        }
+    } catch (const JpegDecodeFailure& failure) {
+        fail(failure.code);
+        return -1;
+    }
+    started_ = true;
+    return 0;
+}
+
+std::int32_t JpegDecoder::readRow(const std::uint8_t*& row, std::int32_t& length) {
+    if (errorCode_ != 0 || !started_) {
+        return -1;
+    }
+    if (rowsLeft_ == 0) {
+        return 1;
+    }
+    try {
+        const std::uint8_t* produced = produceRow();
+        row = produced;
+        length = rowBytes_;
+    } catch (const JpegDecodeFailure& failure) {
+        fail(failure.code);
+        return JpegError::badCoefficientData;
+    }
+    return 0;
+}
+
+void JpegDecoder::fail(std::int32_t code) {
+    errorCode_ = code;
+    input_.releaseStream();
+    pool_.freeAll();
+    for (HuffmanSpec& spec : huffmanSpecs_) {
+        spec = {};
+    }
+    for (HuffmanDecodingTable*& table : decodingTables_) {
+        table = nullptr;
+    }
+    for (std::int16_t*& table : quantTables_) {
+        table = nullptr;
+    }
+    for (CoefficientPlanes& plane : planes_) {
+        plane = {};
+    }
+    rowBuffer1_ = rowBuffer2_ = samples_ = nullptr;
+    coefficients_ = nullptr;
+    coefficientExtent_ = nullptr;
+    colour_ = nullptr;
+}
+
+void* JpegDecoder::allocateBlock(std::size_t bytes) {
+    std::int32_t status = 0;
+    void* block = pool_.allocate(bytes, status);
+    if (block == nullptr) {
+        raiseDecodeFailure(status);
+    }
+    return block;
+}

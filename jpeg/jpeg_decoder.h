@@ -1,0 +1,188 @@
+// A pull decoder for Huffman-coded sequential (SOF0, SOF1) and progressive (SOF2) JPEG streams
+// with 8-bit samples, grey or YCbCr, delivering rows of 8-bit pixels: construct over a stream,
+// start, then readRow once per image row.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "jpeg/block_pool.h"
+#include "jpeg/colour_tables.h"
+#include "jpeg/entropy_bit_readers.h"
+#include "jpeg/header_bit_reader.h"
+#include "jpeg/huffman_decoding_table.h"
+#include "jpeg/input_buffer.h"
+#include "jpeg/jpeg_input_stream.h"
+#include "jpeg/output_layout.h"
+
+class JpegDecoder {
+public:
+    // Reads the stream up to and including the frame header. A failure leaves errorCode < 0, the
+    // stream closed and the pool empty; the object is complete either way.
+    JpegDecoder(JpegInputStream* stream, bool fastPath);
+    ~JpegDecoder();
+    JpegDecoder(const JpegDecoder&) = delete;
+    JpegDecoder& operator=(const JpegDecoder&) = delete;
+
+    // Sets up the output and the first scan (sequential) or decodes every scan (progressive).
+    // 0 on success or when already started, -1 on failure or after an earlier failure.
+    std::int32_t start();
+
+    // The next row: 0 with the row and its length (rowBytes), 1 once all rows were delivered,
+    // -1 when failed or not started, -227 when decoding the row failed (code in errorCode).
+    std::int32_t readRow(const std::uint8_t*& row, std::int32_t& length);
+
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+    std::int32_t componentCount() const { return componentCount_; }
+    bool progressive() const { return progressive_; }
+    std::int32_t pixelStride() const { return pixelStride_; }
+    std::int32_t rowBytes() const { return rowBytes_; }
+    std::int32_t errorCode() const { return errorCode_; }
+    bool started() const { return started_; }
+    bool fastPath() const { return fastPath_; }
+    std::int32_t bytesConsumed() const { return input_.bytesConsumed(); }
+
+private:
+    static constexpr int maxComponents = 4;
+    static constexpr int maxBlocksInMcu = 10;
+    static constexpr int maxBlocksPerMcuRow = 6144;
+
+    // One frame component: C (identifier), H and V (sampling), Tq, and the scan's Td and Ta + 4.
+    struct FrameComponent {
+        std::int32_t componentId = 0;
+        std::int32_t hSamp = 0;
+        std::int32_t vSamp = 0;
+        std::int32_t quantSelector = 0;
+        std::int32_t dcSelector = 0;
+        std::int32_t acSelector = 0;
+        std::int32_t widthInBlocks = 0;
+        std::int32_t heightInBlocks = 0;
+    };
+
+    // A Huffman table as sent: counts[1..16] and the symbols in code order.
+    struct HuffmanSpec {
+        std::uint8_t* counts = nullptr;
+        std::uint8_t* symbols = nullptr;
+    };
+
+    // The whole-image coefficients of one component of a progressive frame.
+    struct CoefficientPlanes {
+        std::int16_t* dc = nullptr;  // W x H DC values
+        std::int16_t* ac = nullptr;  // W x H blocks of 64 in natural order (position 0 unused)
+        std::int32_t widthInBlocks = 0;
+        std::int32_t heightInBlocks = 0;
+    };
+
+    // Error exit and memory (jpeg_decoder.cpp).
+    void fail(std::int32_t code);
+    void* allocateBlock(std::size_t bytes);
+
+    // Markers, frame and scan set-up (jpeg_markers.cpp).
+    std::uint32_t headerBits(int n) { return header_.get(input_, n); }
+    void findStartOfImage();
+    void readFrameMarker();
+    int readMarker();
+    void skipSegment();
+    void parseFrameHeader();
+    void parseHuffmanTables();
+    void parseQuantTables();
+    void parseScanHeader();
+    void computeScanGeometry();
+    void checkScanTables();
+    void buildScanTables();
+    void requireScanQuantTables();
+    void requireFrameQuantTables();
+    void resetScanState();
+    void beginScanBits();
+    void setUpSequentialScan();
+    void setUpProgressiveScan();
+
+    // Sequential entropy decoding and restarts (jpeg_sequential.cpp).
+    void decodeMcuRow();
+    template <typename Reader>
+    void decodeMcuRowWith(Reader& reader);
+    template <typename Reader>
+    void processRestart(Reader& reader);
+    void finishImage();
+
+    // Progressive decoding (jpeg_progressive.cpp).
+    void decodeProgressiveScans();
+    void allocatePlanes();
+    void walkProgressiveScan();
+    void decodeDcFirst(int c, int x, int y);
+    void decodeDcRefine(int c, int x, int y);
+    void decodeAcFirst(int c, int x, int y);
+    void decodeAcRefine(int c, int x, int y);
+    void copyProgressiveMcuRow();
+
+    // Output (jpeg_output.cpp).
+    void setUpOutput();
+    void reconstructMcuRow();
+    const std::uint8_t* produceRow();
+
+    // Public state.
+    std::int32_t width_ = 0;
+    std::int32_t height_ = 0;
+    std::int32_t componentCount_ = 0;
+    bool progressive_ = false;
+    std::int32_t pixelStride_ = 0;
+    std::int32_t rowBytes_ = 0;
+    std::int32_t errorCode_ = 0;
+    bool started_ = false;
+    bool fastPath_;
+    bool scaledDequant_;
+
+    JpegInputBuffer input_;
+    JpegBlockPool pool_;
+    JpegHeaderBitReader header_;
+    JpegEntropyBitReader32 entropy32_;
+    JpegEntropyBitReader64 entropy64_;
+    bool wideReader_ = false;
+
+    // Frame.
+    FrameComponent components_[maxComponents];
+
+    // Tables.
+    HuffmanSpec huffmanSpecs_[8];
+    HuffmanDecodingTable* decodingTables_[8] = {};
+    std::int16_t* quantTables_[4] = {};
+    std::int32_t restartInterval_ = 0;
+
+    // Scan.
+    std::int32_t scanComponentCount_ = 0;
+    std::int32_t scanComponents_[maxComponents] = {};
+    std::int32_t spectralStart_ = 0;
+    std::int32_t spectralEnd_ = 63;
+    std::int32_t approxHigh_ = 0;
+    std::int32_t approxLow_ = 0;
+    std::int32_t mcusPerScanLine_ = 0;
+    std::int32_t mcuRowsInScan_ = 0;
+    std::int32_t blocksInMcu_ = 0;
+    std::int32_t mcuMembership_[maxBlocksInMcu] = {};
+    const HuffmanDecodingTable* blockDcTable_[maxBlocksInMcu] = {};
+    const HuffmanDecodingTable* blockAcTable_[maxBlocksInMcu] = {};
+    std::uint32_t dcPredictor_[maxComponents] = {};  // wraps; only the low 16 bits are ever used
+    std::int32_t restartsToGo_ = 0;
+    std::int32_t nextRestartNumber_ = 0;
+    std::int32_t endOfBandRun_ = 0;
+
+    // Progressive planes.
+    CoefficientPlanes planes_[maxComponents];
+    std::int32_t planeRow_[maxComponents] = {};
+
+    // Output.
+    OutputLayout layout_ = {};
+    std::int32_t mcusPerRow_ = 0;
+    std::int32_t mcuRows_ = 0;
+    std::int32_t blocksPerMcuRow_ = 0;
+    std::int32_t paddedRowBytes_ = 0;
+    std::uint8_t* rowBuffer1_ = nullptr;
+    std::uint8_t* rowBuffer2_ = nullptr;
+    std::int16_t* coefficients_ = nullptr;       // blocksPerMcuRow blocks of 64, natural order
+    std::int32_t* coefficientExtent_ = nullptr;  // per block: leading zig-zag positions that may be non-zero
+    std::uint8_t* samples_ = nullptr;            // blocksPerMcuRow blocks of 8x8 samples
+    ColourTables* colour_ = nullptr;
+    std::int32_t rowsLeft_ = 0;
+    std::int32_t rowsInBuffer_ = 0;
+};

@@ -1,0 +1,387 @@
+// Marker parsing: SOI search, the marker loop and its table segments, frame and scan headers,
+// and the per-scan set-up the entropy decoder relies on.
+#include <algorithm>
+
+#include "jpeg/decode_failure.h"
+#include "jpeg/jpeg_decoder.h"
+#include "jpeg/jpeg_errors.h"
+#include "jpeg/quant_scaling.h"
+#include "jpeg/zigzag.h"
+
+namespace {
+
+constexpr int ceilDiv(int a, int b) {
+    return (a + b - 1) / b;
+}
+
+}  // namespace
+
+void JpegDecoder::findStartOfImage() {
+    std::uint32_t b0 = headerBits(8);
+    std::uint32_t b1 = headerBits(8);
+    if (b0 == 0xFF && b1 == 0xD8) {
+        return;
+    }
+    int countdown = 512;
+    while (!(b0 == 0xFF && b1 == 0xD8)) {
+        if (--countdown == 0) {
+            raiseDecodeFailure(JpegError::noStartOfImage);
+        }
+        b0 = b1;
+        b1 = headerBits(8);
+    }
+    // A start marker found inside the data must be followed by another marker.
+    if (header_.peekByte() != 0xFF) {
+        raiseDecodeFailure(JpegError::noStartOfImage);
+    }
+}
+
+void JpegDecoder::readFrameMarker() {
+    const int marker = readMarker();
+    if (marker == 0xC0 || marker == 0xC1) {
+        parseFrameHeader();
+    } else if (marker == 0xC2) {
+        progressive_ = true;
+        parseFrameHeader();
+    } else if (marker == 0xC9) {
+        raiseDecodeFailure(JpegError::arithmeticCoding);
+    } else {
+        raiseDecodeFailure(JpegError::unsupportedFrame);
+    }
+}
+
+int JpegDecoder::readMarker() {
+    for (;;) {
+        std::uint32_t byte = headerBits(8);
+        while (byte != 0xFF) {
+            byte = headerBits(8);
+        }
+        int marker = static_cast<int>(headerBits(8));
+        while (marker == 0xFF) {
+            marker = static_cast<int>(headerBits(8));
+        }
+        if (marker == 0x00) {
+            continue;  // a stuffed byte, no marker
+        }
+        switch (marker) {
+        case 0xC4:
+            parseHuffmanTables();
+            break;
+        case 0xDB:
+            parseQuantTables();
+            break;
+        case 0xDD:
+            if (headerBits(16) != 4) {
+                raiseDecodeFailure(JpegError::badRestartLength);
+            }
+            restartInterval_ = static_cast<std::int32_t>(headerBits(16));
+            break;
+        case 0xCC:
+            raiseDecodeFailure(JpegError::arithmeticCoding);
+        case 0x01:
+        case 0xC8:
+        case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
+            raiseDecodeFailure(JpegError::unexpectedMarker);
+        case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC5: case 0xC6: case 0xC7:
+        case 0xC9: case 0xCA: case 0xCB: case 0xCD: case 0xCE: case 0xCF:
+        case 0xD8: case 0xD9: case 0xDA:
+            return marker;
+        default:
+            skipSegment();
+            break;
+        }
+    }
+}
+
+void JpegDecoder::skipSegment() {
+    const std::uint32_t length = headerBits(16);
+    if (length < 2) {
+        raiseDecodeFailure(JpegError::badSegmentLength);
+    }
+    for (std::uint32_t i = 2; i < length; ++i) {
+        headerBits(8);
+    }
+}
+
+void JpegDecoder::parseFrameHeader() {
+    const std::int32_t length = static_cast<std::int32_t>(headerBits(16));
+    if (headerBits(8) != 8) {
+        raiseDecodeFailure(JpegError::badPrecision);
+    }
+    height_ = static_cast<std::int32_t>(headerBits(16));
+    if (height_ < 1 || height_ > 8192) {
+        raiseDecodeFailure(JpegError::badHeight);
+    }
+    width_ = static_cast<std::int32_t>(headerBits(16));
+    if (width_ < 1 || width_ > 8192) {
+        raiseDecodeFailure(JpegError::badWidth);
+    }
+    const std::int32_t count = static_cast<std::int32_t>(headerBits(8));
+    if (count > maxComponents) {
+        raiseDecodeFailure(JpegError::tooManyComponents);
+    }
+    if (length != 8 + 3 * count) {
+        raiseDecodeFailure(JpegError::badFrameLength);
+    }
+    componentCount_ = count;
+    for (int c = 0; c < count; ++c) {
+        FrameComponent& component = components_[c];
+        component.componentId = static_cast<std::int32_t>(headerBits(8));
+        component.hSamp = static_cast<std::int32_t>(headerBits(4));
+        component.vSamp = static_cast<std::int32_t>(headerBits(4));
+        component.quantSelector = static_cast<std::int32_t>(headerBits(8));
+    }
+}
+
+void JpegDecoder::parseHuffmanTables() {
+    const std::int32_t length = static_cast<std::int32_t>(headerBits(16));
+    if (length < 2) {
+        raiseDecodeFailure(JpegError::huffmanBadLength);
+    }
+    std::int32_t remaining = length - 2;
+    while (remaining != 0) {
+        const std::uint32_t classAndDestination = headerBits(8);
+        std::uint8_t counts[17] = {};
+        std::int32_t sum = 0;
+        for (int n = 1; n <= 16; ++n) {
+            counts[n] = static_cast<std::uint8_t>(headerBits(8));
+            sum += counts[n];
+        }
+        if (sum > 255) {
+            raiseDecodeFailure(JpegError::huffmanCountsOver255);
+        }
+        std::uint8_t symbols[256] = {};
+        for (int i = 0; i < sum; ++i) {
+            symbols[i] = static_cast<std::uint8_t>(headerBits(8));
+        }
+        if (remaining < 17 + sum) {
+            raiseDecodeFailure(JpegError::huffmanBadLength);
+        }
+        remaining -= 17 + sum;
+        const std::uint32_t tableClass = classAndDestination >> 4;
+        if (tableClass > 1) {
+            raiseDecodeFailure(JpegError::huffmanBadClassOrSlot);
+        }
+        const std::uint32_t slot = (classAndDestination & 15) + 4 * tableClass;
+        if (slot >= 8) {
+            raiseDecodeFailure(JpegError::huffmanBadClassOrSlot);
+        }
+        HuffmanSpec& spec = huffmanSpecs_[slot];
+        if (spec.counts == nullptr) {
+            spec.counts = static_cast<std::uint8_t*>(allocateBlock(17));
+            spec.symbols = static_cast<std::uint8_t*>(allocateBlock(256));
+        }
+        std::copy(counts, counts + 17, spec.counts);
+        std::copy(symbols, symbols + 256, spec.symbols);
+    }
+}
+
+void JpegDecoder::parseQuantTables() {
+    const std::int32_t length = static_cast<std::int32_t>(headerBits(16));
+    if (length < 2) {
+        raiseDecodeFailure(JpegError::quantBadLength);
+    }
+    std::int32_t remaining = length - 2;
+    while (remaining != 0) {
+        const std::uint32_t precisionAndDestination = headerBits(8);
+        const std::uint32_t destination = precisionAndDestination & 15;
+        if (destination > 3) {
+            raiseDecodeFailure(JpegError::quantBadDestination);
+        }
+        const bool wide = (precisionAndDestination >> 4) != 0;
+        if (quantTables_[destination] == nullptr) {
+            quantTables_[destination] = static_cast<std::int16_t*>(allocateBlock(128));
+        }
+        std::int16_t* table = quantTables_[destination];
+        for (int k = 0; k < 64; ++k) {
+            const std::uint32_t value = headerBits(wide ? 16 : 8);
+            if (scaledDequant_) {
+                // Natural order, with the fast transform's scale factors folded in.
+                const int z = zigzagToNatural[k];
+                table[z] = scaledQuantEntry(value, z);
+            } else {
+                table[k] = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));  // zig-zag order
+            }
+        }
+        const std::int32_t used = wide ? 129 : 65;
+        if (remaining < used) {
+            raiseDecodeFailure(JpegError::quantTableOverrun);
+        }
+        remaining -= used;
+    }
+}
+
+void JpegDecoder::parseScanHeader() {
+    const std::int32_t length = static_cast<std::int32_t>(headerBits(16));
+    const std::int32_t count = static_cast<std::int32_t>(headerBits(8));
+    if (length - 3 != 2 * count + 3 || count < 1 || count > maxComponents) {
+        raiseDecodeFailure(JpegError::badScanHeader);
+    }
+    scanComponentCount_ = count;
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t id = static_cast<std::int32_t>(headerBits(8));
+        const std::uint32_t tables = headerBits(8);
+        int found = -1;
+        for (int c = 0; c < componentCount_ && found < 0; ++c) {
+            if (components_[c].componentId == id) {
+                found = c;
+            }
+        }
+        if (found < 0) {
+            raiseDecodeFailure(JpegError::unknownScanComponent);
+        }
+        // Selectors above 3 would address table slots that do not exist.
+        if ((tables >> 4) > 3 || (tables & 15) > 3) {
+            raiseDecodeFailure(JpegError::badTableSelector);
+        }
+        scanComponents_[i] = found;
+        components_[found].dcSelector = static_cast<std::int32_t>(tables >> 4);
+        components_[found].acSelector = static_cast<std::int32_t>(tables & 15) + 4;
+    }
+    spectralStart_ = static_cast<std::int32_t>(headerBits(8));
+    spectralEnd_ = static_cast<std::int32_t>(headerBits(8));
+    approxHigh_ = static_cast<std::int32_t>(headerBits(4));
+    approxLow_ = static_cast<std::int32_t>(headerBits(4));
+    if (!progressive_) {
+        spectralStart_ = 0;
+        spectralEnd_ = 63;
+    }
+}
+
+void JpegDecoder::computeScanGeometry() {
+    int hMax = 0;
+    int vMax = 0;
+    for (int c = 0; c < componentCount_; ++c) {
+        hMax = std::max(hMax, components_[c].hSamp);
+        vMax = std::max(vMax, components_[c].vSamp);
+    }
+    for (int c = 0; c < componentCount_; ++c) {
+        FrameComponent& component = components_[c];
+        component.widthInBlocks = ceilDiv(ceilDiv(width_ * component.hSamp, hMax), 8);
+        component.heightInBlocks = ceilDiv(ceilDiv(height_ * component.vSamp, vMax), 8);
+    }
+    if (scanComponentCount_ == 1) {
+        const FrameComponent& only = components_[scanComponents_[0]];
+        mcusPerScanLine_ = only.widthInBlocks;
+        mcuRowsInScan_ = only.heightInBlocks;
+        blocksInMcu_ = 1;
+        mcuMembership_[0] = scanComponents_[0];
+        return;
+    }
+    mcusPerScanLine_ = ceilDiv(ceilDiv(width_, 8), hMax);
+    mcuRowsInScan_ = ceilDiv(ceilDiv(height_, 8), vMax);
+    int blocks = 0;
+    for (int i = 0; i < scanComponentCount_; ++i) {
+        const FrameComponent& component = components_[scanComponents_[i]];
+        blocks += component.hSamp * component.vSamp;
+    }
+    if (blocks > maxBlocksInMcu) {
+        raiseDecodeFailure(JpegError::mcuTooManyBlocks);
+    }
+    blocksInMcu_ = 0;
+    for (int i = 0; i < scanComponentCount_; ++i) {
+        const FrameComponent& component = components_[scanComponents_[i]];
+        for (int b = 0; b < component.hSamp * component.vSamp; ++b) {
+            mcuMembership_[blocksInMcu_++] = scanComponents_[i];
+        }
+    }
+}
+
+void JpegDecoder::checkScanTables() {
+    for (int i = 0; i < scanComponentCount_; ++i) {
+        const FrameComponent& component = components_[scanComponents_[i]];
+        if (spectralStart_ == 0 && huffmanSpecs_[component.dcSelector].counts == nullptr) {
+            raiseDecodeFailure(JpegError::huffmanTableMissing);
+        }
+        if (spectralEnd_ > 0 && huffmanSpecs_[component.acSelector].counts == nullptr) {
+            raiseDecodeFailure(JpegError::huffmanTableMissing);
+        }
+    }
+}
+
+void JpegDecoder::buildScanTables() {
+    for (int slot = 0; slot < 8; ++slot) {
+        const HuffmanSpec& spec = huffmanSpecs_[slot];
+        if (spec.counts == nullptr) {
+            continue;
+        }
+        if (decodingTables_[slot] == nullptr) {
+            decodingTables_[slot] = static_cast<HuffmanDecodingTable*>(allocateBlock(sizeof(HuffmanDecodingTable)));
+        }
+        if (!buildDecodingTable(*decodingTables_[slot], spec.counts, spec.symbols)) {
+            raiseDecodeFailure(JpegError::huffmanCodesOverfull);
+        }
+    }
+    for (int b = 0; b < blocksInMcu_; ++b) {
+        const FrameComponent& component = components_[mcuMembership_[b]];
+        blockDcTable_[b] = decodingTables_[component.dcSelector];
+        blockAcTable_[b] = decodingTables_[component.acSelector];
+    }
+}
+
+void JpegDecoder::requireScanQuantTables() {
+    for (int i = 0; i < scanComponentCount_; ++i) {
+        const std::int32_t selector = components_[scanComponents_[i]].quantSelector;
+        if (selector > 3 || quantTables_[selector] == nullptr) {
+            raiseDecodeFailure(JpegError::quantTableMissing);
+        }
+    }
+}
+
+void JpegDecoder::requireFrameQuantTables() {
+    for (int c = 0; c < componentCount_; ++c) {
+        const std::int32_t selector = components_[c].quantSelector;
+        if (selector > 3 || quantTables_[selector] == nullptr) {
+            raiseDecodeFailure(JpegError::quantTableMissing);
+        }
+    }
+}
+
+void JpegDecoder::resetScanState() {
+    for (std::uint32_t& predictor : dcPredictor_) {
+        predictor = 0;
+    }
+    endOfBandRun_ = 0;
+    if (restartInterval_ != 0) {
+        restartsToGo_ = restartInterval_;
+        nextRestartNumber_ = 0;
+    }
+}
+
+void JpegDecoder::beginScanBits() {
+    header_.handBack(input_);
+    if (wideReader_) {
+        entropy64_.prime(input_);
+    } else {
+        entropy32_.prime(input_);
+    }
+}
+
+void JpegDecoder::setUpSequentialScan() {
+    if (readMarker() != 0xDA) {
+        raiseDecodeFailure(JpegError::unexpectedMarker);
+    }
+    parseScanHeader();
+    computeScanGeometry();
+    // The scan's MCU row is decoded straight into the output's coefficient buffer.
+    if (mcusPerScanLine_ * blocksInMcu_ > blocksPerMcuRow_) {
+        raiseDecodeFailure(JpegError::scanRowTooWide);
+    }
+    checkScanTables();
+    buildScanTables();
+    requireScanQuantTables();
+    resetScanState();
+    wideReader_ = fastPath_;
+    beginScanBits();
+}
+
+void JpegDecoder::setUpProgressiveScan() {
+    parseScanHeader();
+    computeScanGeometry();
+    checkScanTables();
+    buildScanTables();
+    requireScanQuantTables();
+    resetScanState();
+    wideReader_ = false;
+    beginScanBits();
+}

@@ -1,0 +1,105 @@
+// The output side: layout choice and buffers, reconstruction of each MCU row into samples, and
+// the forming of output rows.
+#include "jpeg/accurate_idct.h"
+#include "jpeg/decode_failure.h"
+#include "jpeg/fast_idct.h"
+#include "jpeg/jpeg_decoder.h"
+#include "jpeg/jpeg_errors.h"
+
+void JpegDecoder::setUpOutput() {
+    if (componentCount_ != 1 && componentCount_ != 3) {
+        raiseDecodeFailure(JpegError::badComponentCount);
+    }
+    // A zero factor in a one-component frame would divide by zero in the scan geometry.
+    if (componentCount_ == 1 && (components_[0].hSamp == 0 || components_[0].vSamp == 0)) {
+        raiseDecodeFailure(JpegError::zeroSamplingFactor);
+    }
+    std::int32_t hSamp[maxComponents];
+    std::int32_t vSamp[maxComponents];
+    for (int c = 0; c < componentCount_; ++c) {
+        hSamp[c] = components_[c].hSamp;
+        vSamp[c] = components_[c].vSamp;
+    }
+    if (!chooseOutputLayout(componentCount_, hSamp, vSamp, layout_)) {
+        raiseDecodeFailure(JpegError::unsupportedSampling);
+    }
+    mcusPerRow_ = (width_ + layout_.mcuWidth - 1) / layout_.mcuWidth;
+    mcuRows_ = (height_ + layout_.mcuHeight - 1) / layout_.mcuHeight;
+    pixelStride_ = layout_.pixelStride;
+    rowBytes_ = pixelStride_ * width_;
+    paddedRowBytes_ = pixelStride_ * ((width_ + 15) / 16 * 16);
+
+    rowBuffer1_ = static_cast<std::uint8_t*>(allocateBlock(static_cast<std::size_t>(paddedRowBytes_) + 8));
+    rowBuffer2_ = static_cast<std::uint8_t*>(allocateBlock(static_cast<std::size_t>(paddedRowBytes_) + 8));
+
+    blocksPerMcuRow_ = layout_.blocksPerMcu * mcusPerRow_;
+    if (blocksPerMcuRow_ > maxBlocksPerMcuRow) {
+        raiseDecodeFailure(JpegError::blockOutOfRange);
+    }
+    coefficients_ = static_cast<std::int16_t*>(allocateBlock(static_cast<std::size_t>(blocksPerMcuRow_) * 128 + 8));
+    coefficientExtent_ = static_cast<std::int32_t*>(allocateBlock(static_cast<std::size_t>(blocksPerMcuRow_) * sizeof(std::int32_t)));
+    for (int b = 0; b < blocksPerMcuRow_; ++b) {
+        coefficientExtent_[b] = 64;
+    }
+    samples_ = static_cast<std::uint8_t*>(allocateBlock(static_cast<std::size_t>(blocksPerMcuRow_) * 64 + 8));
+
+    rowsLeft_ = height_;
+    rowsInBuffer_ = 0;
+    colour_ = static_cast<ColourTables*>(allocateBlock(sizeof(ColourTables)));
+    buildColourTables(*colour_);
+}
+
+void JpegDecoder::reconstructMcuRow() {
+    if (scaledDequant_) {
+        int block = 0;
+        for (int mcu = 0; mcu < mcusPerRow_; ++mcu) {
+            for (int b = 0; b < layout_.blocksPerMcu; ++b, ++block) {
+                const int c = layoutBlockComponent(layout_.layout, b);
+                const std::int16_t* quant = quantTables_[components_[c].quantSelector];
+                std::uint8_t* out = samples_ + block * 64;
+                std::uint8_t* const rows[8] = {out, out + 8, out + 16, out + 24, out + 32, out + 40, out + 48, out + 56};
+                fastInverseDct(coefficients_ + block * 64, quant, rows);
+            }
+        }
+        return;
+    }
+    std::int16_t scratch[64];
+    for (int block = 0; block < blocksPerMcuRow_; ++block) {
+        const std::int16_t* source = coefficients_ + block * 64;
+        for (int i = 0; i < 64; ++i) {
+            scratch[i] = source[i];
+        }
+        accurateInverseDct(scratch, samples_ + block * 64);
+    }
+}
+
+const std::uint8_t* JpegDecoder::produceRow() {
+    if (rowsInBuffer_ == 0) {
+        if (progressive_) {
+            copyProgressiveMcuRow();
+        } else {
+            decodeMcuRow();
+        }
+        if (rowsLeft_ <= layout_.mcuHeight) {
+            finishImage();
+        }
+        reconstructMcuRow();
+        rowsInBuffer_ = layout_.mcuHeight;
+    }
+    const int r = layout_.mcuHeight - rowsInBuffer_;
+    const bool pairs = layout_.layout == 3 || layout_.layout == 4;
+    const std::uint8_t* row = rowBuffer1_;
+    if (!pairs) {
+        formRows(layout_, *colour_, samples_, mcusPerRow_, r, rowBuffer1_, rowBuffer2_);
+    } else if ((r & 1) == 0) {
+        formRows(layout_, *colour_, samples_, mcusPerRow_, r, rowBuffer1_, rowBuffer2_);
+    } else {
+        row = rowBuffer2_;
+    }
+    --rowsInBuffer_;
+    --rowsLeft_;
+    if (rowsLeft_ == 0) {
+        rowsInBuffer_ = 0;
+    }
+    return row;
+}
