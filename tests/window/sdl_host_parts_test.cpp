@@ -1,0 +1,369 @@
+// The SDL host's parts that work without a window: the icon reader, the conversion of presented
+// pixels, the full-screen placement, the menu bar, the message-box buttons and the key codes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/portable/hosts/sdl_boxes.h"
+#include "platform/portable/hosts/sdl_icon.h"
+#include "platform/portable/hosts/sdl_keys.h"
+#include "platform/portable/hosts/sdl_layout.h"
+#include "platform/portable/hosts/sdl_menu.h"
+#include "platform/portable/hosts/sdl_pixels.h"
+
+namespace {
+
+using namespace portable;
+using namespace portable::sdl;
+
+// ---- icon
+
+void put16(std::vector<unsigned char>& b, std::size_t at, unsigned v) {
+    b[at] = v & 0xFF;
+    b[at + 1] = (v >> 8) & 0xFF;
+}
+void put32(std::vector<unsigned char>& b, std::size_t at, unsigned v) {
+    put16(b, at, v & 0xFFFF);
+    put16(b, at + 2, v >> 16);
+}
+
+// An icon file with one 2 x 2 24-bit entry: bottom row blue, green; top row red, white; the
+// mask makes the top-right (white) pixel transparent.
+std::vector<unsigned char> twoByTwoIcon() {
+    const std::size_t dibSize = 40 + 2 * 8 /* two padded colour rows */ + 2 * 4 /* two mask rows */;
+    std::vector<unsigned char> b(6 + 16 + dibSize, 0);
+    put16(b, 2, 1);  // type icon
+    put16(b, 4, 1);  // one entry
+    b[6] = 2;
+    b[7] = 2;
+    put16(b, 6 + 4, 1);
+    put16(b, 6 + 6, 24);
+    put32(b, 6 + 8, dibSize);
+    put32(b, 6 + 12, 22);
+    const std::size_t dib = 22;
+    put32(b, dib, 40);
+    put32(b, dib + 4, 2);
+    put32(b, dib + 8, 4);  // colour and mask rows
+    put16(b, dib + 12, 1);
+    put16(b, dib + 14, 24);
+    const unsigned char rows[2][6] = {{0xFF, 0, 0, 0, 0xFF, 0}, {0, 0, 0xFF, 0xFF, 0xFF, 0xFF}};  // B G R triples
+    std::memcpy(&b[dib + 40], rows[0], 6);
+    std::memcpy(&b[dib + 48], rows[1], 6);
+    b[dib + 56] = 0x00;      // bottom mask row: both opaque
+    b[dib + 60] = 0x40;      // top mask row: second pixel transparent
+    return b;
+}
+
+TEST(SdlIcon, ReadsA24BitEntryTopRowFirstWithItsMask) {
+    const auto file = twoByTwoIcon();
+    IconImage image;
+    ASSERT_TRUE(decodeIcon(file.data(), file.size(), 48, image));
+    ASSERT_EQ(image.width, 2);
+    ASSERT_EQ(image.height, 2);
+    EXPECT_EQ(image.pixels[0], 0xFFFF0000u);  // red, opaque
+    EXPECT_EQ(image.pixels[1], 0x00FFFFFFu);  // white, transparent
+    EXPECT_EQ(image.pixels[2], 0xFF0000FFu);  // blue
+    EXPECT_EQ(image.pixels[3], 0xFF00FF00u);  // green
+}
+
+TEST(SdlIcon, RefusesDamagedFilesAndLeavesTheImageAlone) {
+    const auto good = twoByTwoIcon();
+    struct Damage {
+        const char* what;
+        std::size_t at;     // where a field is overwritten
+        int fieldBytes;     // 0: nothing overwritten, 2 or 4
+        unsigned value;
+        std::size_t keep;   // bytes of the file kept
+    };
+    const Damage cases[] = {
+        {"cut inside the directory", 0, 0, 0, 4},
+        {"cut inside the bitmap", 0, 0, 0, good.size() - 12},
+        {"more entries than bytes", 4, 2, 9, good.size()},
+        {"entry offset past the end", 6 + 12, 4, 0xFFFFFF00u, good.size()},
+        {"entry longer than the file", 6 + 8, 4, 0x7FFFFFFFu, good.size()},
+        {"header size past the entry", 22, 4, 5000, good.size()},
+        {"compressed bitmap", 22 + 16, 4, 1, good.size()},
+        {"8-bit bitmap", 22 + 14, 2, 8, good.size()},
+        {"huge width", 22 + 4, 4, 100000, good.size()},
+        {"not an icon", 2, 2, 2, good.size()},
+    };
+    for (const Damage& d : cases) {
+        auto file = good;
+        if (d.fieldBytes == 2) put16(file, d.at, d.value);
+        if (d.fieldBytes == 4) put32(file, d.at, d.value);
+        file.resize(d.keep);
+        IconImage image;
+        image.width = 7;
+        EXPECT_FALSE(decodeIcon(file.data(), file.size(), 48, image)) << d.what;
+        EXPECT_EQ(image.width, 7) << d.what;
+    }
+    IconImage image;
+    EXPECT_FALSE(decodeIcon(nullptr, 0, 48, image));
+}
+
+TEST(SdlIcon, ThePlayersIconGivesItsLargestPicture) {
+    std::ifstream in(TAVRELLE_SOURCE_DIR "/resources/tavrelle.ico", std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::vector<unsigned char> file{std::istreambuf_iterator<char>(in), {}};
+    IconImage image;
+    ASSERT_TRUE(decodeIcon(file.data(), file.size(), 48, image));
+    EXPECT_EQ(image.width, 48);
+    EXPECT_EQ(image.height, 48);
+    int opaque = 0;
+    for (std::uint32_t p : image.pixels) opaque += (p >> 24) == 0xFF;
+    EXPECT_GT(opaque, 48 * 48 / 2);
+    ASSERT_TRUE(decodeIcon(file.data(), file.size(), 16, image));
+    EXPECT_EQ(image.width, 16);
+}
+
+// ---- presented pixels
+
+TEST(SdlPixels, EveryLayoutBecomesRedGreenBlue) {
+    struct Case {
+        PixelLayout layout;
+        std::vector<std::uint8_t> pixel;  // one pixel's bytes, lowest address first
+        std::uint32_t expected;
+    };
+    const std::uint32_t palette[256] = {0, 0x123456};
+    const Case cases[] = {
+        {PixelLayout::Xrgb8888, {0x56, 0x34, 0x12, 0x00}, 0x123456},
+        {PixelLayout::Xbgr8888, {0x12, 0x34, 0x56, 0x00}, 0x123456},
+        {PixelLayout::Rgb888, {0x56, 0x34, 0x12}, 0x123456},
+        {PixelLayout::Rgb565, {0xFF, 0xFF}, 0xFFFFFF},
+        {PixelLayout::Rgb565, {0x00, 0xF8}, 0xFF0000},
+        {PixelLayout::Rgb565, {0xE0, 0x07}, 0x00FF00},
+        {PixelLayout::Rgb555, {0x00, 0x7C}, 0xFF0000},
+        {PixelLayout::Rgb555, {0x1F, 0x00}, 0x0000FF},
+        {PixelLayout::Palette8, {0x01}, 0x123456},
+    };
+    for (const Case& c : cases) {
+        // A 3 x 2 view with padded rows; the pixel sits at (1, 1), the area is that one pixel.
+        const int bpp = bytesPerPixel(c.layout);
+        const int pitch = 3 * bpp + 5;
+        std::vector<std::uint8_t> memory(2 * pitch, 0xAB);
+        std::memcpy(&memory[pitch + bpp], c.pixel.data(), c.pixel.size());
+        const PixelView view{memory.data(), 3, 2, pitch, c.layout, palette};
+        std::uint32_t out = 0xDEADBEEF;
+        convertToXrgb(view, RECT{1, 1, 2, 2}, reinterpret_cast<std::uint8_t*>(&out), 4);
+        EXPECT_EQ(out, c.expected) << bitsPerPixel(c.layout) << "-bit layout " << int(c.layout);
+    }
+}
+
+TEST(SdlPixels, AreaIsClippedToTheViewAndRowsKeepTheirPitch) {
+    std::vector<std::uint32_t> memory(4 * 3);
+    for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<std::uint32_t>(i);
+    const PixelView view{reinterpret_cast<const std::uint8_t*>(memory.data()), 4, 3, 16, PixelLayout::Xrgb8888, nullptr};
+    const RECT area = clipToView(view, RECT{2, -5, 10, 2});
+    EXPECT_EQ(area.left, 2);
+    EXPECT_EQ(area.top, 0);
+    EXPECT_EQ(area.right, 4);
+    EXPECT_EQ(area.bottom, 2);
+    std::uint32_t out[2][3] = {};  // output rows 12 bytes apart, one spare pixel each
+    convertToXrgb(view, area, reinterpret_cast<std::uint8_t*>(out), 12);
+    EXPECT_EQ(out[0][0], 2u);
+    EXPECT_EQ(out[0][1], 3u);
+    EXPECT_EQ(out[0][2], 0u);
+    EXPECT_EQ(out[1][0], 6u);
+    EXPECT_EQ(out[1][1], 7u);
+    const RECT outside = clipToView(view, RECT{8, 8, 12, 12});
+    EXPECT_EQ(outside.right - outside.left, 0);
+}
+
+// ---- full-screen placement
+
+TEST(SdlLayout, ScaledModesKeepTheirAspect) {
+    struct Case {
+        int sw, sh, ow, oh;
+        Placement expected;
+    };
+    const Case cases[] = {
+        {800, 600, 1024, 768, {0, 0, 1024, 768}},
+        {800, 600, 1920, 1080, {240, 0, 1440, 1080}},
+        {800, 600, 1280, 1024, {0, 32, 1280, 960}},
+        {1024, 768, 1024, 768, {0, 0, 1024, 768}},
+        {800, 600, 0, 0, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const Placement p = fitKeepingAspect(c.sw, c.sh, c.ow, c.oh);
+        EXPECT_EQ(p.x, c.expected.x) << c.ow << "x" << c.oh;
+        EXPECT_EQ(p.y, c.expected.y) << c.ow << "x" << c.oh;
+        EXPECT_EQ(p.width, c.expected.width) << c.ow << "x" << c.oh;
+        EXPECT_EQ(p.height, c.expected.height) << c.ow << "x" << c.oh;
+    }
+}
+
+TEST(SdlLayout, WindowPixelsMapToTheModeAndBack) {
+    const Placement p = fitKeepingAspect(800, 600, 1920, 1080);
+    const POINT corner = placementToMode(p, 800, 600, 240, 0);
+    EXPECT_EQ(corner.x, 0);
+    EXPECT_EQ(corner.y, 0);
+    const POINT outside = placementToMode(p, 800, 600, 5, 2000);  // in the bar: nearest edge
+    EXPECT_EQ(outside.x, 0);
+    EXPECT_EQ(outside.y, 599);
+    for (const POINT m : {POINT{740, 580}, POINT{0, 0}, POINT{799, 599}, POINT{400, 300}}) {
+        const POINT w = modeToPlacement(p, 800, 600, m.x, m.y);
+        const POINT back = placementToMode(p, 800, 600, w.x, w.y);
+        EXPECT_EQ(back.x, m.x);
+        EXPECT_EQ(back.y, m.y);
+    }
+}
+
+// ---- menu bar
+
+TEST(SdlMenu, MenuTextsSplitIntoLabelMnemonicAndAccelerator) {
+    struct Case {
+        const char* text;
+        const char* label;
+        int underline;
+        const char* accelerator;
+    };
+    const Case cases[] = {
+        {"&File", "File", 0, ""},
+        {"E&xit\tAlt+X", "Exit", 1, "Alt+X"},
+        {"Toggle Full-Screen\tAlt+Enter", "Toggle Full-Screen", -1, "Alt+Enter"},
+        {"Fish && &Chips", "Fish & Chips", 7, ""},
+        {"trailing&", "trailing&", -1, ""},
+    };
+    for (const Case& c : cases) {
+        std::string label, accelerator;
+        int underline = 99;
+        parseMenuText(c.text, label, underline, accelerator);
+        EXPECT_EQ(label, c.label) << c.text;
+        EXPECT_EQ(underline, c.underline) << c.text;
+        EXPECT_EQ(accelerator, c.accelerator) << c.text;
+    }
+}
+
+// The player's File menu: separators around each of its four items.
+MenuBar playerMenu() {
+    MenuPopup file;
+    std::string noAccelerator;
+    parseMenuText("&File", file.title, file.underline, noAccelerator);
+    auto item = [](UINT id, const char* text) {
+        MenuLine l;
+        l.id = id;
+        parseMenuText(text, l.label, l.underline, l.accelerator);
+        return l;
+    };
+    MenuLine sep;
+    sep.separator = true;
+    file.lines = {sep, item(1000, "About Tavrelles Player"), sep, sep, item(40002, "Tavrelles on the WEB"), sep, sep,
+                  item(1002, "Toggle Full-Screen\tAlt+Enter"), sep, sep, item(1001, "E&xit\tAlt+X"), sep};
+    MenuBar bar;
+    bar.setPopups({file});
+    return bar;
+}
+
+TEST(SdlMenu, TitlesOpenPopupsWhoseItemsAreHitAndSeparatorsAreNot) {
+    MenuBar bar = playerMenu();
+    EXPECT_EQ(bar.titleAt(10, 5), 0);
+    EXPECT_EQ(bar.titleAt(200, 5), -1);
+    EXPECT_EQ(bar.lineAt(10, 30), -1);  // closed: nothing to hit
+    bar.open(0);
+    const MenuRect r = bar.popupRect();
+    EXPECT_EQ(r.y, MenuBar::barHeight);
+    EXPECT_GT(r.width, static_cast<int>(std::strlen("Toggle Full-Screen") + std::strlen("Alt+Enter")) * 8);
+    std::vector<UINT> hit;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        const UINT id = bar.commandAt(bar.lineAt(r.x + 10, y));
+        if (id != 0 && (hit.empty() || hit.back() != id)) hit.push_back(id);
+    }
+    EXPECT_EQ(hit, (std::vector<UINT>{1000, 40002, 1002, 1001}));
+    EXPECT_EQ(bar.lineAt(r.x + 10, r.y + 3), -1);  // the first separator
+    EXPECT_EQ(bar.lineAt(r.x + r.width + 1, r.y + 10), -1);
+}
+
+TEST(SdlMenu, KeyboardMovesOverItemsOnlyAndFindsMnemonics) {
+    MenuBar bar = playerMenu();
+    EXPECT_EQ(bar.popupWithMnemonic('f'), 0);
+    EXPECT_EQ(bar.popupWithMnemonic('x'), -1);
+    bar.open(0);
+    std::vector<UINT> order;
+    for (int i = 0; i < 5; ++i) {
+        bar.moveHighlight(1);
+        order.push_back(bar.highlightedCommand());
+    }
+    EXPECT_EQ(order, (std::vector<UINT>{1000, 40002, 1002, 1001, 1000}));
+    bar.moveHighlight(-1);
+    EXPECT_EQ(bar.highlightedCommand(), 1001u);
+    EXPECT_EQ(bar.commandAt(bar.lineWithMnemonic('X')), 1001u);
+    EXPECT_EQ(bar.lineWithMnemonic('Q'), -1);
+}
+
+TEST(SdlMenu, DrawingStaysInsideTheGivenPixels) {
+    MenuBar bar = playerMenu();
+    bar.open(0);
+    bar.moveHighlight(1);
+    const MenuRect r = bar.popupRect();
+    // Narrower and shorter than the popup: the drawing is cut, never written past.
+    const int width = r.width / 2, height = r.y + r.height / 2, pitch = width + 3;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(pitch) * height + 1, 0x01020304);
+    static const std::uint8_t solid[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    bar.draw(pixels.data(), pitch, width, height, [](unsigned char) { return &solid[0]; });
+    EXPECT_EQ(pixels.back(), 0x01020304u);
+    for (int y = 0; y < height; ++y) EXPECT_EQ(pixels[static_cast<std::size_t>(y) * pitch + width], 0x01020304u);
+    EXPECT_NE(pixels[0], 0x01020304u);  // the bar itself was drawn
+}
+
+// ---- message boxes
+
+TEST(SdlBoxes, MessageBoxTypesGiveTheirButtons) {
+    struct Case {
+        UINT type;
+        std::vector<int> ids;
+        int defaultId;
+        int closedAnswer;
+    };
+    const Case cases[] = {
+        {0x00, {1}, 1, 1},                // MB_OK
+        {0x10, {1}, 1, 1},                // MB_OK | MB_ICONERROR
+        {0x01, {1, 2}, 1, 2},             // MB_OKCANCEL
+        {0x101, {1, 2}, 2, 2},            // MB_OKCANCEL | MB_DEFBUTTON2
+        {0x02, {3, 4, 5}, 3, 2},          // MB_ABORTRETRYIGNORE
+        {0x203, {6, 7, 2}, 2, 2},         // MB_YESNOCANCEL | MB_DEFBUTTON3
+        {0x04, {6, 7}, 6, 2},             // MB_YESNO
+        {0x05, {4, 2}, 4, 2},             // MB_RETRYCANCEL
+        {0x0F, {1}, 1, 1},                // unknown set: OK
+        {0x300, {1}, 1, 1},               // a default past the last button: the first
+    };
+    for (const Case& c : cases) {
+        const auto buttons = messageBoxButtons(c.type);
+        std::vector<int> ids;
+        int defaultId = 0;
+        for (const auto& b : buttons) {
+            ids.push_back(b.id);
+            if (b.isDefault) defaultId = b.id;
+            EXPECT_FALSE(b.label.empty());
+        }
+        EXPECT_EQ(ids, c.ids) << std::hex << c.type;
+        EXPECT_EQ(defaultId, c.defaultId) << std::hex << c.type;
+        EXPECT_EQ(closedBoxAnswer(buttons, false), c.closedAnswer) << std::hex << c.type;
+    }
+    // A dialog closed by its close box or Esc answers IDCANCEL even without a cancel button.
+    EXPECT_EQ(closedBoxAnswer({{1, "OK", false}, {1004, "MORVENWORKS", true}}, true), 2);
+    EXPECT_EQ(closedBoxAnswer({{1004, "MORVENWORKS", true}}, true), 2);
+}
+
+// ---- keys
+
+TEST(SdlKeys, KeysBecomeVirtualKeyCodes) {
+    struct Case {
+        SDL_Keycode key;
+        int virtualKey;
+    };
+    const Case cases[] = {
+        {SDLK_a, 'A'},          {SDLK_m, 'M'},        {SDLK_p, 'P'},       {SDLK_s, 'S'},
+        {SDLK_t, 'T'},          {SDLK_x, 'X'},        {SDLK_z, 'Z'},       {SDLK_0, '0'},
+        {SDLK_9, '9'},          {SDLK_RETURN, 0x0D},  {SDLK_KP_ENTER, 0x0D}, {SDLK_ESCAPE, 0x1B},
+        {SDLK_LALT, 0x12},      {SDLK_RALT, 0x12},    {SDLK_LSHIFT, 0x10}, {SDLK_RCTRL, 0x11},
+        {SDLK_SPACE, 0x20},     {SDLK_F1, 0x70},      {SDLK_F12, 0x7B},    {SDLK_LEFT, 0x25},
+        {SDLK_DOWN, 0x28},      {SDLK_KP_5, 0x65},    {SDLK_COMMA, 0xBC},  {SDLK_MUTE, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(virtualKeyFor(c.key), c.virtualKey) << SDL_GetKeyName(c.key);
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# The player in a real window: starts it on a virtual X server (Xvfb, with openbox as the window
+# manager so that full screen works as on a desktop), drives it with xdotool and checks
+# screenshots taken with ImageMagick:
+#   1. the window shows the animated picture: between two shots the canvas changes below row 333
+#      and stays the same in rows 328-332;
+#   2. P shows the info line (white text on black at the canvas's top-left corner);
+#   3. Alt+Enter goes full screen (the window covers the screen) and Alt+Enter comes back;
+#   4. Esc ends the process with status 0.
+# Usage: window_test.sh PATH/TO/tavrelle. Exit 0 pass, 1 fail, 77 skipped (no Xvfb or tools).
+# Every wait is bounded; Xvfb, openbox and the player are stopped on every way out.
+set -u
+
+player=${1:?usage: window_test.sh PATH/TO/tavrelle}
+canvas_width=720
+canvas_height=540
+menu_height=20        # the menu bar the host draws above the client area
+screen_width=1024
+screen_height=768
+
+for tool in Xvfb xdotool import convert compare; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+[ -x "$player" ] || { echo "FAIL: no player at $player"; exit 1; }
+
+work=$(mktemp -d /tmp/tavrelle-window.XXXXXX)
+xvfb_pid=""
+wm_pid=""
+player_pid=""
+
+stop() {  # stop one process we started, by its id, waiting a little before insisting
+  local pid=$1
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || return 0
+  for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+cleanup() {
+  stop "$player_pid"
+  stop "$wm_pid"
+  stop "$xvfb_pid"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+  echo "FAIL: $*"
+  [ -n "$player_pid" ] && [ -f "$work/player.log" ] && sed 's/^/  player: /' "$work/player.log"
+  exit 1
+}
+
+# --- the X server: it picks a free display number and writes it to the pipe
+Xvfb -displayfd 3 -screen 0 ${screen_width}x${screen_height}x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "SKIP: Xvfb did not start"; cat "$work/xvfb.log"; exit 77; }
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY
+export SDL_VIDEODRIVER=x11
+export SDL_AUDIODRIVER=dummy
+
+if command -v openbox >/dev/null 2>&1; then
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  sleep 1
+fi
+
+# --- the player
+"$player" >"$work/player.log" 2>&1 &
+player_pid=$!
+
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --name "Tavrelle" 2>/dev/null | head -n1)
+  [ -n "$window" ] && break
+  kill -0 "$player_pid" 2>/dev/null || fail "the player ended before showing its window"
+  sleep 0.2
+done
+[ -n "$window" ] || fail "no window titled Tavrelle within 20 s"
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window" >/dev/null 2>&1
+
+geometry() {  # prints "x y width height" of the window's inside
+  xdotool getwindowgeometry --shell "$window" | awk -F= '
+    $1 == "X" { x = $2 } $1 == "Y" { y = $2 } $1 == "WIDTH" { w = $2 } $1 == "HEIGHT" { h = $2 }
+    END { print x, y, w, h }'
+}
+shot() { import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1 failed"; }
+# Differing pixels of rows [first, last] of the canvas between two shots.
+rows_differ() {
+  local a=$1 b=$2 first=$3 last=$4
+  local crop="${canvas_width}x$((last - first + 1))+${canvas_x}+$((canvas_y + first))"
+  compare -metric AE <(convert "$work/$a.png" -crop "$crop" +repage png:-) \
+                     <(convert "$work/$b.png" -crop "$crop" +repage png:-) null: 2>&1 | awk '{ print int($1) }'
+}
+
+sleep 2  # the first frames: pictures prepared, scene built
+read -r wx wy ww wh < <(geometry)
+[ "$ww" = "$canvas_width" ] || fail "window is $ww wide, not $canvas_width"
+[ "$wh" = "$((canvas_height + menu_height))" ] || fail "window is $wh high, not $((canvas_height + menu_height))"
+canvas_x=$wx
+canvas_y=$((wy + menu_height))
+echo "window $window at $wx,$wy, ${ww}x${wh}"
+
+# --- 1. the animated picture
+shot one
+sleep 1
+shot two
+moving=$(rows_differ one two 333 $((canvas_height - 40)))
+still=$(rows_differ one two 328 332)
+echo "pixels changed: rows 333-$((canvas_height - 40)): $moving, rows 328-332: $still"
+[ "$moving" -gt 1000 ] || fail "the lower picture did not move ($moving pixels changed)"
+[ "$still" -eq 0 ] || fail "rows 328-332 changed ($still pixels)"
+
+# --- 2. the info line: white text on black in rows 4-19 from column 4
+info_ratio() {  # share of black or white pixels in the info line's place
+  convert "$work/$1.png" -crop "160x16+$((canvas_x + 4))+$((canvas_y + 4))" +repage \
+    -fx '(r<0.02 && g<0.02 && b<0.02) || (r>0.98 && g>0.98 && b>0.98)' -format '%[fx:int(100*mean)]' info:
+}
+before=$(info_ratio two)
+xdotool key p
+sleep 1.5
+shot info
+after=$(info_ratio info)
+echo "black or white in the info line's place: $before% before P, $after% after"
+[ "$after" -ge 90 ] && [ "$before" -lt 60 ] || fail "P did not show the info line ($before% -> $after%)"
+xdotool key p
+
+# --- 3. full screen and back
+xdotool key alt+Return
+full=""
+for _ in $(seq 50); do
+  read -r fx fy fw fh < <(geometry)
+  if [ "$fw" = "$screen_width" ] && [ "$fh" = "$screen_height" ]; then full=yes; break; fi
+  sleep 0.2
+done
+[ -n "$full" ] || fail "Alt+Enter did not cover the screen (window ${fw}x${fh})"
+sleep 1
+shot full
+corner=$(convert "$work/full.png" -crop 200x150+0+0 +repage -format '%[fx:int(1000*standard_deviation)]' info:)
+echo "full screen: ${fw}x${fh}, picture spread in the top-left corner: $corner"
+[ "$corner" -gt 5 ] || fail "the full-screen picture does not reach the screen's corner"
+kill -0 "$player_pid" 2>/dev/null || fail "the player ended in full screen"
+
+xdotool key alt+Return
+back=""
+for _ in $(seq 50); do
+  read -r bx by bw bh < <(geometry)
+  if [ "$bw" = "$canvas_width" ] && [ "$bh" = "$((canvas_height + menu_height))" ]; then back=yes; break; fi
+  sleep 0.2
+done
+[ -n "$back" ] || fail "Alt+Enter did not bring the window back (window ${bw}x${bh})"
+echo "back in a window: ${bw}x${bh} at $bx,$by"
+
+# --- 4. Esc ends the player with status 0
+sleep 1
+xdotool windowactivate --sync "$window" >/dev/null 2>&1
+xdotool key Escape
+for _ in $(seq 50); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.2; done
+if kill -0 "$player_pid" 2>/dev/null; then fail "Esc did not end the player within 10 s"; fi
+wait "$player_pid"
+status=$?
+player_pid=""
+[ "$status" -eq 0 ] || fail "the player ended with status $status"
+echo "PASS"
+exit 0

@@ -1,0 +1,25 @@
+// The player on Linux: a real window through SDL, the program's own resource table, then the
+// program itself. It takes no arguments and reads no files.
+#include <cstdio>
+
+#include "platform/portable/host.h"
+#include "platform/portable/hosts/sdl_host.h"
+#include "platform/portable/resource_table.h"
+#include "platform/win32.h"
+#include "resources/embedded_resources.h"
+#include "shell/win_main.h"
+
+int main() {
+    portable::SdlHostStart start = portable::createSdlHost();
+    if (!start.host) {
+        std::fprintf(stderr, "tavrelle: no display: %s\n", start.error.c_str());
+        return 1;
+    }
+    portable::installHost(start.host.get());
+    portable::installResourceTable(&embeddedResourceTable());
+    char noArguments[] = "";
+    const int status = WinMain(nullptr, nullptr, noArguments, SW_SHOWDEFAULT);
+    portable::installResourceTable(nullptr);
+    portable::installHost(nullptr);
+    return status;
+}
