@@ -551,7 +551,6 @@ BOOL WINAPI WaitMessage();
 SHORT WINAPI GetKeyState(int virtualKey);       // as of the message last taken from the queue
 SHORT WINAPI GetAsyncKeyState(int virtualKey);  // as of the latest host event
 DWORD WINAPI GetMessageTime();
-LONG WINAPI GetMessageExtraInfo();
 
 // ---- accelerators
 HACCEL WINAPI LoadAcceleratorsA(HINSTANCE instance, LPCSTR tableName);
@@ -599,12 +598,11 @@ int WINAPI GetSystemMetrics(int index);
 // ---- icons and cursors
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR iconName);        // null when there is no such icon
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR cursorName);  // null when there is no such cursor
-HCURSOR WINAPI SetCursor(HCURSOR cursor);
-int WINAPI ShowCursor(BOOL show);
 
 // ---- formatting and strings
-// wvsprintfA / wsprintfA: %[-][0][#][width][.precision][h|l]{c,C,d,i,u,x,X,s,S,%}; the output never
-// exceeds 1,024 bytes including its terminating zero. Result: the characters stored, without the zero.
+// wvsprintfA / wsprintfA: %[-][0][#][width][.precision][h|l|I64]{c,C,d,i,u,x,X,s,%}; any other
+// character after '%' is copied as it stands. The output never exceeds 1,024 bytes including its
+// terminating zero. Result: the characters stored, without the zero.
 int WINAPI wvsprintfA(LPSTR buffer, LPCSTR format, va_list arguments);
 int wsprintfA(LPSTR buffer, LPCSTR format, ...);
 LPSTR WINAPI lstrcatA(LPSTR destination, LPCSTR source);

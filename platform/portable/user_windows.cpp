@@ -1,0 +1,694 @@
+// Window classes and windows: registration, creation with its messages, showing, hiding,
+// activation, destruction, window words and texts, and what the host hears about the main window.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "host.h"
+#include "user_internal.h"
+
+namespace portable::user {
+
+namespace {
+
+std::unique_ptr<WindowLayer>& layerSlot() {
+    static std::unique_ptr<WindowLayer> slot;
+    return slot;
+}
+
+bool clientAreaForDisplay(HWND window, RECT& clientOnScreenOut);
+
+}  // namespace
+
+WindowLayer& layer() {
+    auto& slot = layerSlot();
+    if (!slot) {
+        slot = std::make_unique<WindowLayer>();
+        // The display layer clips windowed blits to the client area it learns from here.
+        installClientAreaQuery(&clientAreaForDisplay);
+    }
+    return *slot;
+}
+
+std::uintptr_t handleValue(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
+
+std::uintptr_t newHandle() {
+    WindowLayer& l = layer();
+    l.nextHandle += 4;
+    return l.nextHandle;
+}
+
+HWND desktopHandle() { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x10010)); }
+
+Window* findWindow(HWND window) {
+    if (!window) return nullptr;
+    auto& windows = layer().windows;
+    auto it = windows.find(handleValue(window));
+    return it == windows.end() ? nullptr : it->second.get();
+}
+
+HWND mainWindowHandle() {
+    for (auto& [value, window] : layer().windows)
+        if (!window->isChild() && !window->isDialog && !window->destroying) return window->handle;
+    return nullptr;
+}
+
+void notifyHost(HWND handle) {
+    if (!handle || handle != mainWindowHandle()) return;
+    const Window* window = findWindow(handle);
+    if (!window) return;
+    HostWindowState state;
+    state.outer = window->outer;
+    state.client = window->minimised ? RECT{0, 0, 0, 0} : clientOnScreen(*window);
+    state.visible = window->visible;
+    state.minimised = window->minimised;
+    state.fullScreen = window->fullScreen;
+    state.hasMenu = windowHasMenu(*window);
+    state.title = window->title;
+    host().windowChanged(state);
+}
+
+void activate(HWND target, WORD how) {
+    WindowLayer& l = layer();
+    HWND previous = l.active;
+    if (previous == target) return;
+    if (target) {
+        const Window* window = findWindow(target);
+        if (!window || window->isChild()) return;
+    }
+    l.active = target;
+    l.focus = target;
+    if (const Window* old = findWindow(previous))
+        SendMessageA(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, old->minimised ? 1 : 0),
+                     reinterpret_cast<LPARAM>(target));
+    if (const Window* now = findWindow(target))
+        SendMessageA(target, WM_ACTIVATE, MAKEWPARAM(how, now->minimised ? 1 : 0), reinterpret_cast<LPARAM>(previous));
+}
+
+namespace {
+
+bool clientAreaForDisplay(HWND window, RECT& clientOnScreenOut) {
+    const Window* w = findWindow(window);
+    if (!w) return false;
+    clientOnScreenOut = w->minimised ? RECT{0, 0, 0, 0} : clientOnScreen(*w);
+    return true;
+}
+
+bool equalsNoCase(const std::string& a, const char* b) {
+    const std::size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+WindowClass* findClass(LPCSTR name, HINSTANCE instance) {
+    if (!name) return nullptr;
+    WindowClass* anyInstance = nullptr;
+    for (auto& c : layer().classes) {
+        const bool match = IS_INTRESOURCE(name) ? c->atom == static_cast<ATOM>(handleValue(name))
+                                                : equalsNoCase(c->name, name);
+        if (!match) continue;
+        if (c->instance == instance) return c.get();
+        if (!anyInstance) anyInstance = c.get();
+    }
+    return anyInstance;
+}
+
+// Default placement of an overlapped window: cascading from the work area's corner.
+POINT defaultPosition() {
+    const RECT work = workArea();
+    const int step = 26 * (layer().cascade++ % 8);
+    return POINT{work.left + 32 + step, work.top + 32 + step};
+}
+
+SIZE defaultSize() {
+    const RECT work = workArea();
+    return SIZE{(work.right - work.left) * 3 / 4, (work.bottom - work.top) * 3 / 4};
+}
+
+void showIfHidden(Window& window) {
+    if (window.visible) return;
+    SendMessageA(window.handle, WM_SHOWWINDOW, TRUE, 0);
+    if (Window* w = findWindow(window.handle)) {
+        w->visible = true;
+        w->needsPaint = true;
+    }
+}
+
+bool activatable(const Window& window) { return !window.isChild() && window.enabled && !window.minimised; }
+
+void finishDestruction(HWND handle) {
+    WindowLayer& l = layer();
+    Window* window = findWindow(handle);
+    if (!window) return;
+    if (l.active == handle) l.active = nullptr;
+    if (l.focus == handle) l.focus = nullptr;
+    if (window->menu && !window->isChild() && isMenu(window->menu)) destroyMenuTree(window->menu);
+    window->menu = nullptr;
+    dropMessagesFor(handle);
+    l.windows.erase(handleValue(handle));
+}
+
+}  // namespace
+
+}  // namespace portable::user
+
+using namespace portable;
+using namespace portable::user;
+
+// ---- classes
+
+ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
+    if (!wc || wc->cbSize != sizeof(WNDCLASSEXA) || !wc->lpszClassName || !wc->lpfnWndProc) return 0;
+    if (IS_INTRESOURCE(wc->lpszClassName) || wc->lpszClassName[0] == '\0') return 0;
+    if (wc->cbClsExtra < 0 || wc->cbWndExtra < 0 || wc->cbWndExtra > 40 * 1024) return 0;
+    WindowLayer& l = layer();
+    for (auto& c : l.classes)
+        if (c->instance == wc->hInstance && equalsNoCase(c->name, wc->lpszClassName)) return 0;  // already exists
+    auto c = std::make_unique<WindowClass>();
+    c->name = wc->lpszClassName;
+    c->atom = l.nextAtom++;
+    c->style = wc->style;
+    c->proc = wc->lpfnWndProc;
+    c->classExtra = wc->cbClsExtra;
+    c->windowExtra = wc->cbWndExtra;
+    c->instance = wc->hInstance;
+    c->icon = wc->hIcon;
+    c->smallIcon = wc->hIconSm;
+    c->cursor = wc->hCursor;
+    c->background = wc->hbrBackground;
+    if (wc->lpszMenuName) {
+        c->hasMenu = true;
+        if (IS_INTRESOURCE(wc->lpszMenuName))
+            c->menuNameId = wc->lpszMenuName;
+        else
+            c->menuName = wc->lpszMenuName;
+    }
+    const ATOM atom = c->atom;
+    l.classes.push_back(std::move(c));
+    return atom;
+}
+
+ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
+    if (!wc) return 0;
+    WNDCLASSEXA ex{};
+    ex.cbSize = sizeof ex;
+    ex.style = wc->style;
+    ex.lpfnWndProc = wc->lpfnWndProc;
+    ex.cbClsExtra = wc->cbClsExtra;
+    ex.cbWndExtra = wc->cbWndExtra;
+    ex.hInstance = wc->hInstance;
+    ex.hIcon = wc->hIcon;
+    ex.hCursor = wc->hCursor;
+    ex.hbrBackground = wc->hbrBackground;
+    ex.lpszMenuName = wc->lpszMenuName;
+    ex.lpszClassName = wc->lpszClassName;
+    return RegisterClassExA(&ex);
+}
+
+BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {
+    WindowLayer& l = layer();
+    WindowClass* c = findClass(className, instance);
+    if (!c) return FALSE;
+    for (auto& [value, window] : l.windows)
+        if (equalsNoCase(window->className, c->name.c_str())) return FALSE;  // still in use
+    l.classes.erase(std::remove_if(l.classes.begin(), l.classes.end(), [c](auto& p) { return p.get() == c; }),
+                    l.classes.end());
+    return TRUE;
+}
+
+// ---- creation and destruction
+
+HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                            int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+    WindowClass* c = findClass(className, instance);
+    if (!c) return nullptr;
+    const bool child = (style & WS_CHILD) != 0;
+    if (child && !findWindow(parent)) return nullptr;
+    if (parent && !child && !findWindow(parent) && parent != desktopHandle()) return nullptr;
+    if (!child && menu && !isMenu(menu)) return nullptr;
+
+    // Overlapped windows always have a caption and clip their siblings.
+    if ((style & (WS_POPUP | WS_CHILD)) == 0) style |= WS_CAPTION | WS_CLIPSIBLINGS;
+    const bool overlapped = (style & (WS_POPUP | WS_CHILD)) == 0;
+
+    auto window = std::make_unique<Window>();
+    const HWND handle = reinterpret_cast<HWND>(newHandle());
+    window->handle = handle;
+    window->proc = c->proc;
+    window->instance = instance;
+    window->className = c->name;
+    window->title = windowName ? windowName : "";
+    window->style = style & ~static_cast<DWORD>(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE | WS_DISABLED);
+    window->enabled = (style & WS_DISABLED) == 0;
+    window->exStyle = exStyle;
+    window->parent = parent == desktopHandle() ? nullptr : parent;
+    window->extra.assign(static_cast<std::size_t>(c->windowExtra), 0);
+    if (child)
+        window->id = static_cast<LONG_PTR>(handleValue(menu));
+    else if (menu)
+        window->menu = menu;
+    else if (c->hasMenu)
+        window->menu = LoadMenuA(c->instance, c->menuNameId ? c->menuNameId : c->menuName.c_str());
+
+    POINT position{x, y};
+    SIZE size{width, height};
+    if (overlapped && x == CW_USEDEFAULT) position = defaultPosition();
+    else if (x == CW_USEDEFAULT) position = POINT{0, 0};
+    if (overlapped && width == CW_USEDEFAULT) size = defaultSize();
+    else if (width == CW_USEDEFAULT) size = SIZE{0, 0};
+    size.cx = std::max<LONG>(size.cx, 0);
+    size.cy = std::max<LONG>(size.cy, 0);
+    if (child) {
+        const Window* p = findWindow(parent);
+        const RECT pc = clientOnScreen(*p);
+        position.x += pc.left;
+        position.y += pc.top;
+    }
+    window->outer = RECT{position.x, position.y, position.x + size.cx, position.y + size.cy};
+    window->normalOuter = window->outer;
+
+    WindowLayer& l = layer();
+    l.windows.emplace(handleValue(handle), std::move(window));
+
+    if (overlapped || (style & WS_THICKFRAME)) {
+        LONG w = size.cx, h = size.cy;
+        clampToTracking(handle, w, h);
+        if (Window* created = findWindow(handle)) {
+            created->outer.right = created->outer.left + w;
+            created->outer.bottom = created->outer.top + h;
+            created->normalOuter = created->outer;
+        }
+    }
+
+    Window* created = findWindow(handle);
+    if (!created) return nullptr;
+    CREATESTRUCTA cs{};
+    cs.lpCreateParams = param;
+    cs.hInstance = instance;
+    cs.hMenu = child ? menu : created->menu;
+    cs.hwndParent = parent;
+    cs.x = created->outer.left;
+    cs.y = created->outer.top;
+    cs.cx = created->outer.right - created->outer.left;
+    cs.cy = created->outer.bottom - created->outer.top;
+    cs.style = static_cast<LONG>(style);
+    cs.lpszName = windowName;
+    cs.lpszClass = className;
+    cs.dwExStyle = exStyle;
+
+    if (!SendMessageA(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
+        if (findWindow(handle)) {
+            SendMessageA(handle, WM_NCDESTROY, 0, 0);
+            finishDestruction(handle);
+        }
+        return nullptr;
+    }
+    if (!findWindow(handle)) return nullptr;
+    if (SendMessageA(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        DestroyWindow(handle);
+        return nullptr;
+    }
+    if (!findWindow(handle)) return nullptr;
+
+    if (style & WS_VISIBLE) {
+        const int show = (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOW;
+        ShowWindow(handle, show);
+    }
+    notifyHost(handle);
+    return findWindow(handle) ? handle : nullptr;
+}
+
+BOOL WINAPI DestroyWindow(HWND handle) {
+    Window* window = findWindow(handle);
+    if (!window || window->destroying) return FALSE;
+    const bool wasMain = handle == mainWindowHandle();
+    window->destroying = true;
+    window->visible = false;
+    if (wasMain) {
+        // The host hears that the window is gone while it can still be described.
+        HostWindowState gone;
+        gone.outer = window->outer;
+        gone.title = window->title;
+        host().windowChanged(gone);
+    }
+    if (layer().active == handle) activate(nullptr, WA_INACTIVE);
+    SendMessageA(handle, WM_DESTROY, 0, 0);
+
+    // Children and owned windows go with their parent or owner.
+    std::vector<HWND> dependants;
+    for (auto& [value, w] : layer().windows)
+        if (w->parent == handle) dependants.push_back(w->handle);
+    for (HWND d : dependants) DestroyWindow(d);
+
+    if (findWindow(handle)) SendMessageA(handle, WM_NCDESTROY, 0, 0);
+    finishDestruction(handle);
+    return TRUE;
+}
+
+// ---- showing
+
+BOOL WINAPI ShowWindow(HWND handle, int command) {
+    Window* window = findWindow(handle);
+    if (!window) return FALSE;
+    const BOOL wasVisible = window->visible ? TRUE : FALSE;
+    const bool firstShow = !window->reported;
+
+    switch (command) {
+        case SW_HIDE: {
+            if (!window->visible) return wasVisible;
+            SendMessageA(handle, WM_SHOWWINDOW, FALSE, 0);
+            if (Window* w = findWindow(handle)) w->visible = false;
+            if (layer().active == handle) activate(nullptr, WA_INACTIVE);
+            break;
+        }
+        case SW_MINIMIZE:
+        case SW_SHOWMINIMIZED:
+        case SW_SHOWMINNOACTIVE:
+        case SW_FORCEMINIMIZE: {
+            showIfHidden(*window);
+            window = findWindow(handle);
+            if (!window) return wasVisible;
+            if (!window->minimised) {
+                window->minimised = true;
+                reportGeometry(handle, true);
+                if (layer().active == handle) activate(nullptr, WA_INACTIVE);
+            }
+            break;
+        }
+        case SW_MAXIMIZE: {
+            showIfHidden(*window);
+            window = findWindow(handle);
+            if (!window) return wasVisible;
+            if (!window->maximised) window->normalOuter = window->outer;
+            const MINMAXINFO mm = queryMinMax(handle);
+            window = findWindow(handle);
+            if (!window) return wasVisible;
+            LONG w = mm.ptMaxSize.x, h = mm.ptMaxSize.y;
+            w = std::clamp<LONG>(w, mm.ptMinTrackSize.x, std::max(mm.ptMinTrackSize.x, mm.ptMaxTrackSize.x));
+            h = std::clamp<LONG>(h, mm.ptMinTrackSize.y, std::max(mm.ptMinTrackSize.y, mm.ptMaxTrackSize.y));
+            window->minimised = false;
+            window->maximised = true;
+            window->outer = RECT{mm.ptMaxPosition.x, mm.ptMaxPosition.y, mm.ptMaxPosition.x + w, mm.ptMaxPosition.y + h};
+            if (activatable(*window)) activate(handle, WA_ACTIVE);
+            reportGeometry(handle, true);
+            break;
+        }
+        case SW_SHOW:
+        case SW_SHOWNA: {
+            showIfHidden(*window);
+            window = findWindow(handle);
+            if (!window) return wasVisible;
+            if (command == SW_SHOW && activatable(*window)) activate(handle, WA_ACTIVE);
+            if (firstShow) reportGeometry(handle, true);
+            break;
+        }
+        case SW_SHOWNORMAL:
+        case SW_SHOWNOACTIVATE:
+        case SW_RESTORE:
+        case SW_SHOWDEFAULT:
+        default: {
+            const bool activates = command != SW_SHOWNOACTIVATE;
+            showIfHidden(*window);
+            window = findWindow(handle);
+            if (!window) return wasVisible;
+            if (window->minimised) {
+                // Back from the task bar: the restored size first, then the activation.
+                window->minimised = false;
+                reportGeometry(handle, true);
+                window = findWindow(handle);
+                if (window && activates && activatable(*window)) activate(handle, WA_ACTIVE);
+            } else {
+                if (window->maximised) {
+                    window->maximised = false;
+                    window->outer = window->normalOuter;
+                }
+                if (activates && activatable(*window)) activate(handle, WA_ACTIVE);
+                reportGeometry(handle, firstShow);
+            }
+            break;
+        }
+    }
+    notifyHost(handle);
+    return wasVisible;
+}
+
+BOOL WINAPI UpdateWindow(HWND handle) {
+    Window* window = findWindow(handle);
+    if (!window) return FALSE;
+    if (window->visible && window->needsPaint) {
+        window->needsPaint = false;
+        SendMessageA(handle, WM_PAINT, 0, 0);
+    }
+    return TRUE;
+}
+
+BOOL WINAPI InvalidateRect(HWND handle, const RECT*, BOOL) {
+    if (!handle) {
+        for (auto& [value, w] : layer().windows) w->needsPaint = true;
+        return TRUE;
+    }
+    Window* window = findWindow(handle);
+    if (!window) return FALSE;
+    window->needsPaint = true;
+    return TRUE;
+}
+
+BOOL WINAPI ValidateRect(HWND handle, const RECT*) {
+    Window* window = findWindow(handle);
+    if (!window) return FALSE;
+    window->needsPaint = false;
+    return TRUE;
+}
+
+BOOL WINAPI IsWindow(HWND handle) { return (handle == desktopHandle() || findWindow(handle)) ? TRUE : FALSE; }
+
+BOOL WINAPI IsWindowVisible(HWND handle) {
+    const Window* window = findWindow(handle);
+    return window && window->visible ? TRUE : FALSE;
+}
+
+BOOL WINAPI IsIconic(HWND handle) {
+    const Window* window = findWindow(handle);
+    return window && window->minimised ? TRUE : FALSE;
+}
+
+BOOL WINAPI EnableWindow(HWND handle, BOOL enable) {
+    Window* window = findWindow(handle);
+    if (!window) return FALSE;
+    const BOOL wasDisabled = window->enabled ? FALSE : TRUE;
+    const bool now = enable != FALSE;
+    if (window->enabled != now) {
+        window->enabled = now;
+        if (!now && layer().focus == handle) layer().focus = nullptr;
+        SendMessageA(handle, WM_ENABLE, now ? TRUE : FALSE, 0);
+    }
+    return wasDisabled;
+}
+
+BOOL WINAPI IsWindowEnabled(HWND handle) {
+    const Window* window = findWindow(handle);
+    return window && window->enabled ? TRUE : FALSE;
+}
+
+HWND WINAPI GetActiveWindow() { return layer().active; }
+
+HWND WINAPI SetActiveWindow(HWND handle) {
+    HWND previous = layer().active;
+    const Window* window = findWindow(handle);
+    if (!window || !window->visible || !activatable(*window)) return nullptr;
+    activate(handle, WA_ACTIVE);
+    return previous;
+}
+
+HWND WINAPI GetForegroundWindow() { return layer().active; }
+
+BOOL WINAPI SetForegroundWindow(HWND handle) {
+    const Window* window = findWindow(handle);
+    if (!window || !window->visible || !activatable(*window)) return FALSE;
+    activate(handle, WA_ACTIVE);
+    return TRUE;
+}
+
+HWND WINAPI GetFocus() { return layer().focus; }
+
+HWND WINAPI SetFocus(HWND handle) {
+    WindowLayer& l = layer();
+    HWND previous = l.focus;
+    if (handle && !findWindow(handle)) return nullptr;
+    if (previous == handle) return previous;
+    l.focus = handle;
+    if (findWindow(previous)) SendMessageA(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
+    if (findWindow(handle)) SendMessageA(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    return previous;
+}
+
+HWND WINAPI GetParent(HWND handle) {
+    const Window* window = findWindow(handle);
+    return window ? window->parent : nullptr;
+}
+
+HWND WINAPI GetDesktopWindow() { return desktopHandle(); }
+
+// ---- texts and window words
+
+BOOL WINAPI SetWindowTextA(HWND handle, LPCSTR text) {
+    if (!findWindow(handle)) return FALSE;
+    return SendMessageA(handle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
+}
+
+int WINAPI GetWindowTextA(HWND handle, LPSTR buffer, int capacity) {
+    if (!buffer || capacity <= 0) return 0;
+    buffer[0] = '\0';
+    if (!findWindow(handle)) return 0;
+    return static_cast<int>(SendMessageA(handle, WM_GETTEXT, static_cast<WPARAM>(capacity), reinterpret_cast<LPARAM>(buffer)));
+}
+
+namespace {
+
+DWORD styleWithState(const Window& w) {
+    DWORD style = w.style;
+    if (w.visible) style |= WS_VISIBLE;
+    if (w.minimised) style |= WS_MINIMIZE;
+    if (w.maximised) style |= WS_MAXIMIZE;
+    if (!w.enabled) style |= WS_DISABLED;
+    return style;
+}
+
+template <typename T>
+bool readExtra(const Window& w, int index, T& value) {
+    if (index < 0 || static_cast<std::size_t>(index) + sizeof(T) > w.extra.size()) return false;
+    std::memcpy(&value, w.extra.data() + index, sizeof(T));
+    return true;
+}
+
+template <typename T>
+bool writeExtra(Window& w, int index, T value) {
+    if (index < 0 || static_cast<std::size_t>(index) + sizeof(T) > w.extra.size()) return false;
+    std::memcpy(w.extra.data() + index, &value, sizeof(T));
+    return true;
+}
+
+void setStyle(Window& w, DWORD style) {
+    w.style = style & ~static_cast<DWORD>(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE | WS_DISABLED);
+}
+
+}  // namespace
+
+LONG WINAPI GetWindowLongA(HWND handle, int index) {
+    const Window* w = findWindow(handle);
+    if (!w) return 0;
+    switch (index) {
+        case GWL_STYLE: return static_cast<LONG>(styleWithState(*w));
+        case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
+        case GWL_ID: return static_cast<LONG>(w->id);
+        case GWL_USERDATA: return static_cast<LONG>(w->userData);
+        default: break;
+    }
+    LONG value = 0;
+    return readExtra(*w, index, value) ? value : 0;
+}
+
+LONG WINAPI SetWindowLongA(HWND handle, int index, LONG value) {
+    Window* w = findWindow(handle);
+    if (!w) return 0;
+    LONG previous = 0;
+    switch (index) {
+        case GWL_STYLE:
+            previous = static_cast<LONG>(styleWithState(*w));
+            setStyle(*w, static_cast<DWORD>(value));
+            break;
+        case GWL_EXSTYLE:
+            previous = static_cast<LONG>(w->exStyle);
+            w->exStyle = static_cast<DWORD>(value);
+            break;
+        case GWL_ID:
+            previous = static_cast<LONG>(w->id);
+            w->id = value;
+            break;
+        case GWL_USERDATA:
+            previous = static_cast<LONG>(w->userData);
+            w->userData = value;
+            break;
+        default:
+            if (!readExtra(*w, index, previous)) return 0;
+            writeExtra(*w, index, value);
+            return previous;
+    }
+    notifyHost(handle);
+    return previous;
+}
+
+LONG_PTR WINAPI GetWindowLongPtrA(HWND handle, int index) {
+    const Window* w = findWindow(handle);
+    if (!w) return 0;
+    switch (index) {
+        case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+        case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+        case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->parent);
+        case GWLP_ID: return w->id;
+        case GWLP_USERDATA: return w->userData;
+        case GWL_STYLE:
+        case GWL_EXSTYLE: return GetWindowLongA(handle, index);
+        default: break;
+    }
+    LONG_PTR value = 0;
+    return readExtra(*w, index, value) ? value : 0;
+}
+
+LONG_PTR WINAPI SetWindowLongPtrA(HWND handle, int index, LONG_PTR value) {
+    Window* w = findWindow(handle);
+    if (!w) return 0;
+    LONG_PTR previous = 0;
+    switch (index) {
+        case GWLP_WNDPROC:
+            if (!value) return 0;
+            previous = reinterpret_cast<LONG_PTR>(w->proc);
+            w->proc = reinterpret_cast<WNDPROC>(value);
+            return previous;
+        case GWLP_HINSTANCE:
+            previous = reinterpret_cast<LONG_PTR>(w->instance);
+            w->instance = reinterpret_cast<HINSTANCE>(value);
+            return previous;
+        case GWLP_ID:
+            previous = w->id;
+            w->id = value;
+            return previous;
+        case GWLP_USERDATA:
+            previous = w->userData;
+            w->userData = value;
+            return previous;
+        case GWL_STYLE:
+        case GWL_EXSTYLE: return SetWindowLongA(handle, index, static_cast<LONG>(value));
+        default: break;
+    }
+    if (!readExtra(*w, index, previous)) return 0;
+    writeExtra(*w, index, value);
+    return previous;
+}
+
+LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    return proc ? proc(handle, message, wParam, lParam) : 0;
+}
+
+// ---- what hosts and the display layer ask
+
+namespace portable {
+
+HWND mainWindow() { return mainWindowHandle(); }
+
+void setWindowFullScreen(HWND handle, bool fullScreen) {
+    Window* window = findWindow(handle);
+    if (!window || window->fullScreen == fullScreen) return;
+    window->fullScreen = fullScreen;
+    notifyHost(handle);
+}
+
+void resetWindowLayer() {
+    layerSlot().reset();
+    layer();
+}
+
+}  // namespace portable
