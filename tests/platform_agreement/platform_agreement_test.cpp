@@ -1,0 +1,130 @@
+// Our portable layer against the Windows headers: every name of names.txt must be declared by the
+// portable layer and have the value, size, offset or identifier that the mingw-w64 Windows headers
+// give it (their listing is made by the Windows program in reference/, run under Wine).
+#include "tests/platform_agreement/listing.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace platform_agreement {
+namespace {
+
+const Listing& portableListing() {
+    static const Listing listing = [] {
+        Listing l;
+        collectListing(l);
+        return l;
+    }();
+    return listing;
+}
+
+// The Windows listing, or nothing when it was not made on this machine (no mingw-w64 or Wine).
+const std::optional<std::map<std::string, std::string>>& windowsListing() {
+    static const std::optional<std::map<std::string, std::string>> listing =
+        []() -> std::optional<std::map<std::string, std::string>> {
+        std::ifstream in(TAVRELLE_WINDOWS_LISTING, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::stringstream text;
+        text << in.rdbuf();
+        return parseListing(text.str());
+    }();
+    return listing;
+}
+
+std::vector<std::string> sectionTitles() {
+    std::vector<std::string> titles;
+    for (const ListingEntry& e : portableListing().entries())
+        if (titles.empty() || titles.back() != e.section) titles.push_back(e.section);
+    return titles;
+}
+
+std::optional<long long> asInteger(const std::string& text) {
+    long long v = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+// Why two values differ, in the words a reader of a failure needs.
+std::string describeDifference(const std::string& portable, const std::string& windows) {
+    if (windows == kMissing) return "the Windows headers do not declare it";
+    const auto p = asInteger(portable);
+    const auto w = asInteger(windows);
+    if (p && w && (static_cast<unsigned long long>(*p) & 0xFFFFFFFFull) == (static_cast<unsigned long long>(*w) & 0xFFFFFFFFull))
+        return "same 32 bits, different signedness or width";
+    return "different value";
+}
+
+class SectionAgreement : public ::testing::TestWithParam<std::string> {
+protected:
+    std::vector<const ListingEntry*> entries() const {
+        std::vector<const ListingEntry*> selected;
+        for (const ListingEntry& e : portableListing().entries())
+            if (e.section == GetParam()) selected.push_back(&e);
+        return selected;
+    }
+};
+
+TEST_P(SectionAgreement, PortableLayerDeclaresEveryName) {
+    for (const ListingEntry* e : entries())
+        EXPECT_NE(e->value, kMissing) << e->key << " is not declared by the portable layer";
+}
+
+TEST_P(SectionAgreement, ValuesMatchTheWindowsHeaders) {
+    const auto& windows = windowsListing();
+    if (!windows) GTEST_SKIP() << "no Windows listing at " << TAVRELLE_WINDOWS_LISTING << " (needs mingw-w64 and Wine)";
+    for (const ListingEntry* e : entries()) {
+        if (e->value == kMissing) continue;  // reported by PortableLayerDeclaresEveryName
+        auto found = windows->find(e->key);
+        if (found == windows->end()) {
+            ADD_FAILURE() << e->key << " is absent from the Windows listing (made from an older names.txt?)";
+            continue;
+        }
+        EXPECT_EQ(e->value, found->second)
+            << e->key << ": portable " << e->value << ", Windows " << found->second << " ("
+            << describeDifference(e->value, found->second) << ")";
+    }
+}
+
+std::string testName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name;
+    bool upper = true;
+    for (char c : info.param) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(PlatformNames, SectionAgreement, ::testing::ValuesIn(sectionTitles()), testName);
+
+TEST(ListingText, ReadsBackWhatItWrites) {
+    Listing listing;
+    listing.beginSection("numbers");
+    listing.addConstant("A", -5);
+    listing.addConstant("B", 0x80000000u);
+    listing.addConstant("C", MissingName{});
+    listing.addSize("S", std::nullopt);
+    listing.addOffset("S", "f", 12);
+    const auto values = parseListing(formatListing(listing) + "\r\nnoise\n=x\n");
+    const std::map<std::string, std::string> expected = {
+        {"A", "-5"}, {"B", "2147483648"}, {"C", "missing"}, {"sizeof(S)", "missing"}, {"offsetof(S,f)", "12"}};
+    EXPECT_EQ(values, expected);
+}
+
+TEST(ListingText, ExplainsASignednessDifference) {
+    EXPECT_EQ(describeDifference("-2005532222", "2289435074"), "same 32 bits, different signedness or width");
+    EXPECT_EQ(describeDifference("1", "2"), "different value");
+    EXPECT_EQ(describeDifference("1", "missing"), "the Windows headers do not declare it");
+}
+
+}  // namespace
+}  // namespace platform_agreement
