@@ -26,6 +26,25 @@ void placeLongCode(HuffmanDecodingTable& table, std::uint32_t code, int length, 
     }
 }
 
+void buildFastAcTable(HuffmanDecodingTable& table) {
+    for (std::uint32_t bits = 0; bits < 512; ++bits) {
+        table.fastAc[bits] = 0;
+        const int symbol = table.lookup[bits >> 1];
+        if (symbol < 0) {
+            continue;
+        }
+        const int length = table.codeLength[symbol];
+        const int run = symbol >> 4;
+        const int size = symbol & 15;
+        if (length == 0 || size == 0 || length + size > 9) {
+            continue;
+        }
+        const std::uint32_t raw = (bits >> (9 - length - size)) & ((1u << size) - 1);
+        const std::int32_t value = extendValue(raw, size);
+        table.fastAc[bits] = value * 65536 + run * 256 + length + size;
+    }
+}
+
 }  // namespace
 
 bool buildDecodingTable(HuffmanDecodingTable& table, const std::uint8_t counts[17], const std::uint8_t symbols[256]) {
@@ -54,5 +73,6 @@ bool buildDecodingTable(HuffmanDecodingTable& table, const std::uint8_t counts[1
         }
         code <<= 1;
     }
+    buildFastAcTable(table);
     return true;
 }

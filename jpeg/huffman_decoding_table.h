@@ -3,12 +3,16 @@
 
 #include <cstdint>
 
-// 3328 bytes: an 8-bit first-level lookup, each symbol's code length, and a binary tree for codes
-// longer than 8 bits (internal nodes negative, leaves the symbols 0-255).
+// An 8-bit first-level lookup, each symbol's code length, and a binary tree for codes longer than
+// 8 bits (internal nodes negative, leaves the symbols 0-255); plus a combined table that decodes
+// short AC codes together with their value in one step.
 struct HuffmanDecodingTable {
     std::int32_t lookup[256];     // by the next 8 bits: symbol (>= 0) or tree node (< 0)
     std::uint8_t codeLength[256]; // by symbol
     std::int32_t tree[512];       // node v: child for bit 1 at [-1 - v], for bit 0 at [-v]
+    // By the next 9 bits, for an AC code of up to 8 bits whose value bits also lie within the 9:
+    // value << 16 | run << 8 | code and value length; 0 where the symbol must be decoded in steps.
+    std::int32_t fastAc[512];
 };
 
 // Builds `table` from counts[1..16] (codes per length) and the symbols in code order. False when

@@ -58,6 +58,23 @@ void JpegDecoder::decodeMcuRowWith(Reader& reader) {
             const HuffmanDecodingTable& ac = *blockAcTable_[b];
             int k = 1;
             while (k < 64) {
+                const std::int32_t fast = ac.fastAc[reader.peek16() >> 7];
+                if (fast != 0) {
+                    const int r = (fast >> 8) & 15;
+                    if (k + r > 63) {
+                        raiseDecodeFailure(JpegError::badCoefficientData);
+                    }
+                    if (k < oldExtent) {
+                        clearPositions(coefficients, k, std::min(k + r, oldExtent));
+                    }
+                    k += r;
+                    reader.consume(input, fast & 0xFF);
+                    const std::uint32_t value = static_cast<std::uint32_t>(fast >> 16);
+                    coefficients[zigzagToNatural[k]] =
+                        scaled ? low16(value) : low16(value * static_cast<std::uint32_t>(quant[k]));
+                    ++k;
+                    continue;
+                }
                 const int rs = decodeHuffmanSymbol(ac, reader, input);
                 const int r = rs >> 4;
                 const int s = rs & 15;

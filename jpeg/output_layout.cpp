@@ -1,5 +1,9 @@
 #include "jpeg/output_layout.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 void formGrey(const std::uint8_t* samples, int mcus, int r, std::uint8_t* row) {
@@ -11,74 +15,114 @@ void formGrey(const std::uint8_t* samples, int mcus, int r, std::uint8_t* row) {
     }
 }
 
+// The colour offsets of one chroma sample pair: red, green and blue are Y plus these, limited.
+struct ChromaOffsets {
+    std::int16_t red[16];
+    std::int16_t green[16];
+    std::int16_t blue[16];
+};
+
+inline void chromaOffsets(const ColourTables& t, const std::uint8_t* cb, const std::uint8_t* cr, int count, ChromaOffsets& out) {
+    for (int i = 0; i < count; ++i) {
+        out.red[i] = static_cast<std::int16_t>(t.crToRed[cr[i]]);
+        out.green[i] = static_cast<std::int16_t>((t.cbToGreen[cb[i]] + t.crToGreen[cr[i]]) >> 16);
+        out.blue[i] = static_cast<std::int16_t>(t.cbToBlue[cb[i]]);
+    }
+}
+
+#if defined(__SSE2__)
+
+// 8 pixels: Y bytes plus 16-bit offsets, saturated to 0-255 (Y + offset stays within 16 bits),
+// written as R, G, B, 0.
+inline void convert8(const std::uint8_t* y, __m128i red, __m128i green, __m128i blue, std::uint8_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i luma = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y)), zero);
+    const __m128i r = _mm_packus_epi16(_mm_add_epi16(luma, red), zero);
+    const __m128i g = _mm_packus_epi16(_mm_add_epi16(luma, green), zero);
+    const __m128i b = _mm_packus_epi16(_mm_add_epi16(luma, blue), zero);
+    const __m128i rg = _mm_unpacklo_epi8(r, g);
+    const __m128i b0 = _mm_unpacklo_epi8(b, zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(rg, b0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(rg, b0));
+}
+
+inline __m128i load8(const std::int16_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Offsets for 8 pixels that share chroma in pairs: entries first..first+3, each twice.
+inline __m128i doubled(const std::int16_t* p) {
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    return _mm_unpacklo_epi16(v, v);
+}
+
+#endif
+
+// 8 pixels from 8 Y samples and per-pixel offsets (offsets[i]) or paired ones (offsets[i / 2]).
+inline void convertSpan(const std::uint8_t* y, const ChromaOffsets& o, int first, bool paired, std::uint8_t* out) {
+#if defined(__SSE2__)
+    if (paired) {
+        convert8(y, doubled(o.red + first), doubled(o.green + first), doubled(o.blue + first), out);
+    } else {
+        convert8(y, load8(o.red + first), load8(o.green + first), load8(o.blue + first), out);
+    }
+#else
+    for (int j = 0; j < 8; ++j) {
+        const int i = first + (paired ? j / 2 : j);
+        out[j * 4] = limitToByte(y[j] + o.red[i]);
+        out[j * 4 + 1] = limitToByte(y[j] + o.green[i]);
+        out[j * 4 + 2] = limitToByte(y[j] + o.blue[i]);
+        out[j * 4 + 3] = 0;
+    }
+#endif
+}
+
 void form444(const ColourTables& t, const std::uint8_t* samples, int mcus, int r, std::uint8_t* row) {
+    ChromaOffsets offsets;
     for (int m = 0; m < mcus; ++m) {
         const std::uint8_t* mcu = samples + m * 3 * 64;
-        const std::uint8_t* y = mcu + r * 8;
-        const std::uint8_t* cb = mcu + 64 + r * 8;
-        const std::uint8_t* cr = mcu + 128 + r * 8;
-        std::uint8_t* out = row + m * 8 * 4;
-        for (int j = 0; j < 8; ++j) {
-            convertYCbCrPixel(t, y[j], cb[j], cr[j], out + j * 4);
-        }
+        chromaOffsets(t, mcu + 64 + r * 8, mcu + 128 + r * 8, 8, offsets);
+        convertSpan(mcu + r * 8, offsets, 0, false, row + m * 8 * 4);
     }
 }
 
 void form422(const ColourTables& t, const std::uint8_t* samples, int mcus, int r, std::uint8_t* row) {
+    ChromaOffsets offsets;
     for (int m = 0; m < mcus; ++m) {
         const std::uint8_t* mcu = samples + m * 4 * 64;
-        const std::uint8_t* cb = mcu + 128 + r * 8;
-        const std::uint8_t* cr = mcu + 192 + r * 8;
+        chromaOffsets(t, mcu + 128 + r * 8, mcu + 192 + r * 8, 8, offsets);
         std::uint8_t* out = row + m * 16 * 4;
-        for (int half = 0; half < 2; ++half) {
-            const std::uint8_t* y = mcu + half * 64 + r * 8;
-            for (int j = 0; j < 8; ++j) {
-                const int k = half * 4 + j / 2;
-                convertYCbCrPixel(t, y[j], cb[k], cr[k], out + (half * 8 + j) * 4);
-            }
-        }
+        convertSpan(mcu + r * 8, offsets, 0, true, out);
+        convertSpan(mcu + 64 + r * 8, offsets, 4, true, out + 32);
     }
 }
 
 void form440(const ColourTables& t, const std::uint8_t* samples, int mcus, int r, std::uint8_t* row1, std::uint8_t* row2) {
     const int lumaBlock = r < 8 ? 0 : 1;
     const int lumaRow = r & 7;
+    ChromaOffsets offsets;
     for (int m = 0; m < mcus; ++m) {
         const std::uint8_t* mcu = samples + m * 4 * 64;
         const std::uint8_t* y0 = mcu + lumaBlock * 64 + lumaRow * 8;
-        const std::uint8_t* y1 = y0 + 8;
-        const std::uint8_t* cb = mcu + 128 + (r / 2) * 8;
-        const std::uint8_t* cr = mcu + 192 + (r / 2) * 8;
-        std::uint8_t* out1 = row1 + m * 8 * 4;
-        std::uint8_t* out2 = row2 + m * 8 * 4;
-        for (int j = 0; j < 8; ++j) {
-            convertYCbCrPixel(t, y0[j], cb[j], cr[j], out1 + j * 4);
-            convertYCbCrPixel(t, y1[j], cb[j], cr[j], out2 + j * 4);
-        }
+        chromaOffsets(t, mcu + 128 + (r / 2) * 8, mcu + 192 + (r / 2) * 8, 8, offsets);
+        convertSpan(y0, offsets, 0, false, row1 + m * 8 * 4);
+        convertSpan(y0 + 8, offsets, 0, false, row2 + m * 8 * 4);
     }
 }
 
 void form420(const ColourTables& t, const std::uint8_t* samples, int mcus, int r, std::uint8_t* row1, std::uint8_t* row2) {
     const int lumaPair = r < 8 ? 0 : 2;
     const int lumaRow = r & 7;
+    ChromaOffsets offsets;
     for (int m = 0; m < mcus; ++m) {
         const std::uint8_t* mcu = samples + m * 6 * 64;
-        const std::uint8_t* cb = mcu + 256 + (r / 2) * 8;
-        const std::uint8_t* cr = mcu + 320 + (r / 2) * 8;
+        chromaOffsets(t, mcu + 256 + (r / 2) * 8, mcu + 320 + (r / 2) * 8, 8, offsets);
         std::uint8_t* out1 = row1 + m * 16 * 4;
         std::uint8_t* out2 = row2 + m * 16 * 4;
         for (int half = 0; half < 2; ++half) {
             const std::uint8_t* y0 = mcu + (lumaPair + half) * 64 + lumaRow * 8;
-            const std::uint8_t* y1 = y0 + 8;
-            for (int k = 0; k < 4; ++k) {
-                const int cb1 = cb[half * 4 + k];
-                const int cr1 = cr[half * 4 + k];
-                const int px = (half * 8 + 2 * k) * 4;
-                convertYCbCrPixel(t, y0[2 * k], cb1, cr1, out1 + px);
-                convertYCbCrPixel(t, y0[2 * k + 1], cb1, cr1, out1 + px + 4);
-                convertYCbCrPixel(t, y1[2 * k], cb1, cr1, out2 + px);
-                convertYCbCrPixel(t, y1[2 * k + 1], cb1, cr1, out2 + px + 4);
-            }
+            convertSpan(y0, offsets, half * 4, true, out1 + half * 32);
+            convertSpan(y0 + 8, offsets, half * 4, true, out2 + half * 32);
         }
     }
 }
