@@ -52,9 +52,12 @@ TEST(EmbeddedResources, Menu102HoldsTheFilePopup) {
     ASSERT_EQ(menu->count, std::size(expected));
     for (std::size_t i = 0; i < menu->count; ++i) {
         EXPECT_EQ(menu->items[i].kind, expected[i].kind) << "item " << i;
-        if (expected[i].kind == K::Item) EXPECT_EQ(menu->items[i].id, expected[i].id) << "item " << i;
-        if (expected[i].kind == K::Item || expected[i].kind == K::PopupBegin)
+        if (expected[i].kind == K::Item) {
+            EXPECT_EQ(menu->items[i].id, expected[i].id) << "item " << i;
+        }
+        if (expected[i].kind == K::Item || expected[i].kind == K::PopupBegin) {
             EXPECT_STREQ(menu->items[i].text, expected[i].text) << "item " << i;
+        }
     }
 }
 

@@ -1,0 +1,219 @@
+// tavrelle-decode over the test corpus: exit codes, the error line, the PNM output and --info,
+// driven by the corpus manifest; and its pixels against a reference decoder where one exists.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "jpeg/jpeg_errors.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;  // -1 when the tool did not exit normally (a crash)
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+class DecodeTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("tavrelle-decode-test-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    RunResult run(const std::string& arguments) {
+        const fs::path out = dir / "stdout", err = dir / "stderr";
+        const std::string command = quoted(TAVRELLE_DECODE_TOOL) + " " + arguments + " >" + quoted(out.string()) +
+                                    " 2>" + quoted(err.string());
+        const int status = std::system(command.c_str());
+        RunResult r;
+        if (status != -1 && WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+
+    fs::path dir;
+};
+
+// One row of the corpus manifest, by column name.
+using ManifestRow = std::map<std::string, std::string>;
+
+std::vector<ManifestRow> readManifest() {
+    std::ifstream in(std::string(TAVRELLE_JPEG_CORPUS) + "/MANIFEST.tsv");
+    std::vector<ManifestRow> rows;
+    std::string line;
+    std::vector<std::string> names;
+    auto split = [](const std::string& l) {
+        std::vector<std::string> cells;
+        std::stringstream s(l);
+        std::string cell;
+        while (std::getline(s, cell, '\t')) cells.push_back(cell);
+        return cells;
+    };
+    if (!std::getline(in, line)) return rows;
+    names = split(line);
+    while (std::getline(in, line)) {
+        const auto cells = split(line);
+        ManifestRow row;
+        for (std::size_t i = 0; i < names.size() && i < cells.size(); ++i) row[names[i]] = cells[i];
+        if (!row["file"].empty()) rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string corpusPath(const std::string& file) { return std::string(TAVRELLE_JPEG_CORPUS) + "/" + file; }
+
+// The PNM header "P6\nW H\n255\n" and the size of what follows it.
+struct PnmFile {
+    std::string magic;
+    int width = 0, height = 0, maxValue = 0;
+    std::size_t dataBytes = 0;
+    std::string data;
+};
+
+bool readPnm(const fs::path& p, PnmFile& pnm) {
+    const std::string all = slurp(p);
+    std::istringstream s(all);
+    s >> pnm.magic >> pnm.width >> pnm.height >> pnm.maxValue;
+    if (!s || s.get() != '\n') return false;
+    const auto offset = static_cast<std::size_t>(s.tellg());
+    pnm.data = all.substr(offset);
+    pnm.dataBytes = pnm.data.size();
+    return true;
+}
+
+TEST_F(DecodeTool, FollowsTheCorpusManifest) {
+    const auto rows = readManifest();
+    if (rows.empty()) GTEST_SKIP() << "corpus manifest missing";
+    for (const auto& row : rows) {
+        const std::string file = row.at("file");
+        const std::string expected = row.count("expected") ? row.at("expected") : "";
+        const fs::path output = dir / "out.pnm";
+        fs::remove(output);
+        SCOPED_TRACE(file + " (" + expected + ")");
+        const RunResult r = run(quoted(corpusPath(file)) + " " + quoted(output.string()));
+        ASSERT_NE(r.exitCode, -1) << "the tool did not exit normally";
+
+        if (expected == "decode") {
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            PnmFile pnm;
+            ASSERT_TRUE(readPnm(output, pnm));
+            const bool grey = row.at("components") == "1";
+            EXPECT_EQ(pnm.magic, grey ? "P5" : "P6");
+            EXPECT_EQ(std::to_string(pnm.width), row.at("width"));
+            EXPECT_EQ(std::to_string(pnm.height), row.at("height"));
+            EXPECT_EQ(pnm.maxValue, 255);
+            EXPECT_EQ(pnm.dataBytes, static_cast<std::size_t>(pnm.width) * pnm.height * (grey ? 1 : 3));
+        } else if (expected == "reject") {
+            ASSERT_EQ(r.exitCode, 1) << r.err;
+            const int code = std::stoi(row.at("expected_code"));
+            EXPECT_EQ(r.err, "tavrelle-decode: " + corpusPath(file) + ": error " + std::to_string(code) + ": " +
+                                 jpegErrorMeaning(code) + "\n");
+            EXPECT_FALSE(fs::exists(output)) << "no output for a refused file";
+        } else {
+            EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.err;
+        }
+    }
+}
+
+TEST_F(DecodeTool, InfoReportsTheFrame) {
+    const auto rows = readManifest();
+    if (rows.empty()) GTEST_SKIP() << "corpus manifest missing";
+    int checked = 0;
+    for (const auto& row : rows) {
+        if (row.at("expected") != "decode") continue;
+        SCOPED_TRACE(row.at("file"));
+        const RunResult r = run("--info " + quoted(corpusPath(row.at("file"))));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string expected = "width: " + row.at("width") + "\nheight: " + row.at("height") +
+                                     "\ncomponents: " + row.at("components") + "\nsampling: " + row.at("sampling") +
+                                     "\nprogressive: " + row.at("progressive") + "\n";
+        EXPECT_EQ(r.out, expected);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(DecodeTool, InputAndOutputProblemsExitWithTwo) {
+    const std::string good = quoted(corpusPath("base_420_astro.jpg"));
+    struct Case {
+        std::string arguments;
+        std::string message;  // part of the message on standard error
+    };
+    const Case cases[] = {
+        {quoted((dir / "missing.jpg").string()) + " " + quoted((dir / "x.pnm").string()), "cannot read"},
+        {good + " " + quoted((dir / "no" / "such" / "dir.pnm").string()), "cannot write"},
+        {"--info " + quoted((dir / "missing.jpg").string()), "cannot read"},
+        {good, "expected INPUT.jpg and OUTPUT.pnm"},
+        {"--bogus " + good + " x.pnm", "unknown option"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run(c.arguments);
+        EXPECT_EQ(r.exitCode, 2) << c.arguments;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.arguments << ": " << r.err;
+    }
+}
+
+TEST_F(DecodeTool, HelpExplainsTheOptions) {
+    const RunResult r = run("--help");
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* word : {"--accurate", "--info", "PPM", "PGM", "Exit status"})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+TEST_F(DecodeTool, PixelsAgreeWithAReferenceDecoder) {
+    if (std::system("djpeg -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "djpeg not installed";
+    struct Case {
+        const char* file;
+        const char* toolOption;
+        const char* referenceDct;
+    };
+    const Case cases[] = {
+        {"base_420_astro.jpg", "--accurate", "int"}, {"base_420_astro.jpg", "", "fast"},
+        {"prog_422_astro.jpg", "--accurate", "int"}, {"base_grey_astro.jpg", "", "fast"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.toolOption);
+        const fs::path mine = dir / "mine.pnm", reference = dir / "reference.pnm";
+        const std::string input = corpusPath(c.file);
+        if (!fs::exists(input)) GTEST_SKIP() << "corpus file missing";
+        ASSERT_EQ(run(std::string(c.toolOption) + " " + quoted(input) + " " + quoted(mine.string())).exitCode, 0);
+        const std::string djpeg = std::string("djpeg -dct ") + c.referenceDct + " -nosmooth -outfile " +
+                                  quoted(reference.string()) + " " + quoted(input);
+        ASSERT_EQ(std::system(djpeg.c_str()), 0);
+        PnmFile a, b;
+        ASSERT_TRUE(readPnm(mine, a));
+        ASSERT_TRUE(readPnm(reference, b));
+        ASSERT_EQ(a.magic, b.magic);
+        ASSERT_EQ(a.data.size(), b.data.size());
+        int worst = 0;
+        for (std::size_t i = 0; i < a.data.size(); ++i)
+            worst = std::max(worst, std::abs(static_cast<unsigned char>(a.data[i]) - static_cast<unsigned char>(b.data[i])));
+        // Both are IDCT approximations; a swapped channel or row would differ by far more.
+        EXPECT_LE(worst, 4);
+    }
+}
+
+}  // namespace
