@@ -152,10 +152,11 @@ send_keys() {
 
 screenshot() { import -window root "$1" || die "screenshot $1 failed"; }
 
-# region_difference A B WxH+X+Y: number of pixels that differ between the two shots there.
+# region_difference A B WxH+X+Y [WxH+X+Y]: number of pixels that differ between the region of
+# shot A and the region of shot B (the same region unless a second one is given).
 region_difference() {
-    local a="$1.crop.png" b="$2.crop.png" out
-    convert "$1" -crop "$3" +repage "$a" && convert "$2" -crop "$3" +repage "$b" || die "cannot crop $1, $2"
+    local a="$1.crop-a.png" b="$2.crop-b.png" out
+    convert "$1" -crop "$3" +repage "$a" && convert "$2" -crop "${4:-$3}" +repage "$b" || die "cannot crop $1, $2"
     out=$(compare -metric AE "$a" "$b" null: 2>&1) || true
     rm -f "$a" "$b"
     printf '%s\n' "$out" | sed 's/[^0-9.e+].*//; s/\..*//'

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Wine test of the Windows program tavrelle.exe in a 1024x768 virtual desktop:
+#   1. the window's 720x540 client area shows the animated picture: between two screenshots the
+#      lower band (rows 333 and below) changes and rows 328-332, which only the plain copy of the
+#      picture touches, do not;
+#   2. Alt+Enter switches to full screen (the window covers the whole display, without its menu)
+#      with the picture still animated, and Alt+Enter again brings the 720x540 window back;
+#   3. M turns on the digit mosaic: the picture turns into solid 8x16 cells, so far fewer pixels
+#      differ from their left neighbour;
+#   4. Esc ends the process with exit status 0.
+# The checks of rows 328-332 run within the first 30 s, before the overlay picture first fades in.
+# Usage: wine_player_test.sh PROGRAM_BUILD_DIR PROBE_BUILD_DIR WINE_PREFIX WORK_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wine_session.sh"
+
+program_build=$1
+probe_dir=$2
+prefix=$3
+work=$4
+mkdir -p "$work"
+rm -f "$work"/*.png
+WINE_SESSION_LOGDIR=$work
+
+exe=$(find "$program_build" -name tavrelle.exe -not -path '*/host-tools/*' -not -path '*/CMakeFiles/*' | head -n 1)
+if [ -z "$exe" ]; then
+    echo "skipped: the Windows build under $program_build has no tavrelle.exe (no tavrelle target for Windows yet)"
+    exit 77
+fi
+log "program: $exe"
+
+wine_tools_find
+wine_prefix_use "$prefix"
+trap wine_session_stop EXIT
+wine_session_start "$probe_dir/inspect.exe"
+
+wine_start "$exe" "$work/tavrelle.log"
+pid=$WINE_PROGRAM_PID
+started=$SECONDS
+if ! wait_for_window Tavrelle 60 "$pid"; then
+    if wait_for_exit "$pid" 1; then
+        die "tavrelle.exe ended with status $WINE_EXIT_STATUS before showing its window ($(cat "$work/tavrelle.log"))"
+    fi
+    die "the Tavrelle window did not appear within 60 s"
+fi
+
+client_origin() { IFS=, read -r cx cy cw ch <<<"$(inspect_value client)"; }
+
+shoot_pair() {
+    sleep 1.0
+    screenshot "$work/$1-a.png"
+    sleep 0.6
+    screenshot "$work/$1-b.png"
+}
+
+# Picture rows a..b (canvas rows, 540 in all) mapped onto a client area of the given height.
+scaled_row() { echo $((($1 * $2) / 540)); }
+
+# expect_animated NAME X Y W H: the lower band moves, rows 328-332 stand still.
+expect_animated() {
+    local name=$1 x=$2 y=$3 w=$4 h=$5
+    [ $((SECONDS - started)) -lt 29 ] || die "$name: reached only $((SECONDS - started)) s after start; the overlay fade would disturb the check"
+    local still_top still_rows low_top low_rows still moving
+    still_top=$(($(scaled_row 328 "$h") + 1))
+    still_rows=$(($(scaled_row 333 "$h") - still_top - 1))
+    low_top=$(($(scaled_row 334 "$h") + 1))
+    low_rows=$((h - low_top))
+    still=$(region_difference "$work/$name-a.png" "$work/$name-b.png" "${w}x${still_rows}+$x+$((y + still_top))")
+    moving=$(region_difference "$work/$name-a.png" "$work/$name-b.png" "${w}x${low_rows}+$x+$((y + low_top))")
+    log "$name: $moving pixels changed below the still band, $still in it"
+    [ "$still" = 0 ] || die "$name: rows 328-332 changed between two shots ($still pixels)"
+    [ "${moving:-0}" -gt 500 ] || die "$name: the lower band did not move (${moving:-0} pixels changed)"
+    local colours
+    colours=$(region_distinct_colours "$work/$name-a.png" "${w}x$(scaled_row 320 "$h")+$x+$y")
+    [ "$colours" -gt 500 ] || die "$name: the upper picture has only $colours colours: no picture shown"
+}
+
+# left_neighbour_changes FILE WxH+X+Y: pixels that differ from the pixel to their left, per mille.
+left_neighbour_changes() {
+    local file=$1 w h x y
+    IFS='x+' read -r w h x y <<<"$2"
+    local changed
+    changed=$(region_difference "$file" "$file" "${w}x${h}+$x+$y" "${w}x${h}+$((x + 1))+$y")
+    echo $((changed * 1000 / (w * h)))
+}
+
+# --- 1. the window
+client_origin
+log "window client area at $cx,$cy size ${cw}x${ch}, screen $(inspect_value screen), menu $(inspect_value menu)"
+[ "$cw" = 720 ] && [ "$ch" = 540 ] || die "the client area is ${cw}x${ch}, expected 720x540"
+[ "$(inspect_value menu)" = 1 ] || die "the window has no menu"
+shoot_pair window
+expect_animated window "$cx" "$cy" 720 540
+window_x=$cx
+window_y=$cy
+
+# --- 2. full screen and back
+send_keys alt+Return
+deadline=$((SECONDS + 20))
+while :; do
+    wine_inspect Tavrelle
+    screen_size=$(inspect_value screen)
+    screen_size=${screen_size%x*}
+    [ "$(inspect_value client)" = "0,0,${screen_size/x/,}" ] && [ "$(inspect_value menu)" = 0 ] && break
+    [ $SECONDS -lt $deadline ] || die "Alt+Enter: no full screen (client $(inspect_value client), screen $(inspect_value screen), menu $(inspect_value menu))"
+    sleep 0.5
+done
+full_w=${screen_size%x*}
+full_h=${screen_size#*x}
+log "full screen: mode $(inspect_value screen), window covers it without a menu"
+shoot_pair full-screen
+expect_animated full-screen 0 0 "$full_w" "$full_h"
+
+send_keys alt+Return
+deadline=$((SECONDS + 20))
+while :; do
+    wine_inspect Tavrelle
+    client_origin
+    [ "$cw" = 720 ] && [ "$ch" = 540 ] && [ "$(inspect_value menu)" = 1 ] && break
+    [ $SECONDS -lt $deadline ] || die "second Alt+Enter: the window did not come back (client $(inspect_value client), menu $(inspect_value menu))"
+    sleep 0.5
+done
+log "back in the window at $cx,$cy (was $window_x,$window_y)"
+[ "$cx,$cy" = "$window_x,$window_y" ] || die "the window came back at $cx,$cy instead of $window_x,$window_y"
+shoot_pair window-again
+expect_animated window-again "$cx" "$cy" 720 540
+
+# --- 3. the digit mosaic
+area="704x300+$((cx + 8))+$((cy + 8))"
+picture_changes=$(left_neighbour_changes "$work/window-again-a.png" "$area")
+send_keys m
+sleep 2.5
+screenshot "$work/mosaic.png"
+mosaic_changes=$(left_neighbour_changes "$work/mosaic.png" "$area")
+log "pixels differing from their left neighbour: picture $picture_changes per mille, mosaic $mosaic_changes per mille"
+[ "$mosaic_changes" -le 200 ] || die "M: no digit mosaic ($mosaic_changes per mille of the pixels differ from their left neighbour)"
+[ "$picture_changes" -ge $((2 * mosaic_changes)) ] ||
+    die "M: the picture did not change into cells (picture $picture_changes, mosaic $mosaic_changes per mille)"
+
+# --- 4. Esc
+send_keys Escape
+wait_for_exit "$pid" 20 || die "tavrelle.exe did not end within 20 s of Esc"
+[ "$WINE_EXIT_STATUS" = 0 ] || die "tavrelle.exe ended with status $WINE_EXIT_STATUS ($(cat "$work/tavrelle.log"))"
+log "Esc ended tavrelle.exe with status 0, $((SECONDS - started)) s after start"
+echo "PASSED"
