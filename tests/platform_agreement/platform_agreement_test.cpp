@@ -7,7 +7,10 @@
 
 #include <charconv>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 namespace platform_agreement {
@@ -105,6 +108,57 @@ std::string testName(const ::testing::TestParamInfo<std::string>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlatformNames, SectionAgreement, ::testing::ValuesIn(sectionTitles()), testName);
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Object-like macros with a replacement, as the portable headers define them.
+std::set<std::string> portableMacroNames() {
+    static const std::regex define(R"(^[ \t]*#[ \t]*define[ \t]+([A-Z][A-Z0-9_]*)[ \t]+\S)", std::regex::multiline);
+    std::set<std::string> names;
+    const std::filesystem::path dir = std::filesystem::path(TAVRELLE_SOURCE_DIR) / "platform" / "portable";
+    for (const auto& file : std::filesystem::directory_iterator(dir)) {
+        if (file.path().extension() != ".h") continue;
+        const std::string text = readFile(file.path());
+        for (std::sregex_iterator m(text.begin(), text.end(), define), end; m != end; ++m) names.insert((*m)[1]);
+    }
+    return names;
+}
+
+// The list must follow the program: every portable constant that the program's own sources name
+// is one of the listed names.
+TEST(NamesList, CoversEveryPortableConstantTheProgramUses) {
+    // Spellings that are no values: a keyword and an alias of a function-like macro.
+    const std::set<std::string> notValues = {"CONST", "MAKEINTRESOURCE"};
+    const std::set<std::string> portable = portableMacroNames();
+    ASSERT_FALSE(portable.empty()) << "no macros found under " << TAVRELLE_SOURCE_DIR << "/platform/portable";
+    std::set<std::string> listed;
+    for (const ListingEntry& e : portableListing().entries()) listed.insert(e.key);
+
+    static const std::regex identifier(R"(\b[A-Z][A-Z0-9_]*\b)");
+    const char* programDirs[] = {"shell", "present", "pictures", "scene", "image", "jpeg"};
+    std::set<std::string> unlisted;
+    for (const char* dir : programDirs) {
+        const std::filesystem::path root = std::filesystem::path(TAVRELLE_SOURCE_DIR) / dir;
+        if (!std::filesystem::exists(root)) continue;
+        for (const auto& file : std::filesystem::recursive_directory_iterator(root)) {
+            const auto ext = file.path().extension();
+            if (ext != ".h" && ext != ".cpp") continue;
+            const std::string text = readFile(file.path());
+            for (std::sregex_iterator m(text.begin(), text.end(), identifier), end; m != end; ++m) {
+                const std::string name = m->str();
+                if (portable.count(name) && !listed.count(name) && !notValues.count(name)) unlisted.insert(name);
+            }
+        }
+    }
+    std::string names;
+    for (const std::string& n : unlisted) names += " " + n;
+    EXPECT_TRUE(unlisted.empty()) << "names the program uses that names.txt does not list:" << names;
+}
 
 TEST(ListingText, ReadsBackWhatItWrites) {
     Listing listing;
