@@ -41,9 +41,13 @@ void copyPixels(const BlitJob& job) {
     const long long srcW = job.srcRect.right - job.srcRect.left;
     const long long srcH = job.srcRect.bottom - job.srcRect.top;
     const bool stretch = dstW != srcW || dstH != srcH;
-    // Source position per destination pixel in 32.32 fixed point (nearest sample, top-left aligned).
-    const std::uint64_t stepX = (static_cast<std::uint64_t>(srcW) << 32) / static_cast<std::uint64_t>(dstW);
-    const std::uint64_t stepY = (static_cast<std::uint64_t>(srcH) << 32) / static_cast<std::uint64_t>(dstH);
+    // Source position per destination pixel in 32.32 fixed point: destination pixel d samples
+    // source pixel floor(d x src / dst). The step is rounded up, which keeps that exact for every
+    // side below 65,536 pixels (surfaces are at most 16,384).
+    const std::uint64_t stepX = ((static_cast<std::uint64_t>(srcW) << 32) + static_cast<std::uint64_t>(dstW) - 1) /
+                                static_cast<std::uint64_t>(dstW);
+    const std::uint64_t stepY = ((static_cast<std::uint64_t>(srcH) << 32) + static_cast<std::uint64_t>(dstH) - 1) /
+                                static_cast<std::uint64_t>(dstH);
     const int count = job.written.right - job.written.left;
     for (int y = job.written.top; y < job.written.bottom; ++y) {
         const long long sy = job.srcRect.top + static_cast<long long>((static_cast<std::uint64_t>(y - job.dstRect.top) * stepY) >> 32);

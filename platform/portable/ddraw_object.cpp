@@ -4,6 +4,7 @@
 #include <new>
 
 #include "ddraw_objects.h"
+#include "user_host.h"
 
 namespace portable {
 
@@ -65,7 +66,10 @@ void DirectDrawObject::giveUpExclusive() {
         ++modeGeneration_;
         foreignBaseline_ = host().foreignModeChangeCount();
     }
-    if (exclusiveHolder == this) exclusiveHolder = nullptr;
+    if (exclusiveHolder == this) {
+        exclusiveHolder = nullptr;
+        setWindowFullScreen(window_, false);
+    }
 }
 
 bool DirectDrawObject::foreignModeChanged() { return host().foreignModeChangeCount() != foreignBaseline_; }
@@ -86,7 +90,10 @@ HRESULT DirectDrawObject::SetCooperativeLevel(HWND window, DWORD flags) {
         if (!window) return DDERR_INVALIDPARAMS;
         if (host().displayHeldElsewhere() || (exclusiveHolder && exclusiveHolder != this))
             return DDERR_EXCLUSIVEMODEALREADYSET;
-        exclusiveHolder = this;
+        if (exclusiveHolder != this) {
+            exclusiveHolder = this;
+            setWindowFullScreen(window, true);  // the window layer tells the host
+        }
         level_ = Level::Exclusive;
     } else {
         giveUpExclusive();
