@@ -34,16 +34,19 @@ protected:
         scenePicture = nullptr;
         overlayPicture = nullptr;
     }
-    // A table holding the given (already scrambled) bytes as 112 and 115; an empty vector leaves
-    // that resource out.
+    // A table holding copies of the given (already scrambled) bytes as 112 and 115; an empty
+    // vector leaves that resource out.
     void install(const std::vector<std::uint8_t>& overlay, const std::vector<std::uint8_t>& scene) {
+        overlayBytes = overlay;
+        sceneBytes = scene;
         entries.clear();
-        if (!overlay.empty()) entries.push_back({"JPGDATA", 112, overlay.data(), overlay.size()});
-        if (!scene.empty()) entries.push_back({"JPGDATA", 115, scene.data(), scene.size()});
+        if (!overlayBytes.empty()) entries.push_back({"JPGDATA", 112, overlayBytes.data(), overlayBytes.size()});
+        if (!sceneBytes.empty()) entries.push_back({"JPGDATA", 115, sceneBytes.data(), sceneBytes.size()});
         table.data = entries.data();
         table.dataCount = entries.size();
         portable::installResourceTable(&table);
     }
+    std::vector<std::uint8_t> overlayBytes, sceneBytes;
     std::vector<portable::DataResource> entries;
     portable::ResourceTable table{};
 };
@@ -80,8 +83,9 @@ TEST_F(EmbeddedPictures, AMissingResourceLoadsNothing) {
     const auto overlay = scrambled(readBytes(pictureSource("overlay.jpg")));
     ASSERT_FALSE(scene.empty());
     ASSERT_FALSE(overlay.empty());
+    const std::vector<std::uint8_t> none;
     for (const bool dropOverlay : {true, false}) {
-        install(dropOverlay ? std::vector<std::uint8_t>{} : overlay, dropOverlay ? scene : std::vector<std::uint8_t>{});
+        install(dropOverlay ? none : overlay, dropOverlay ? scene : none);
         EXPECT_FALSE(loadEmbeddedPictures());
         EXPECT_EQ(scenePicture, nullptr);
         EXPECT_EQ(overlayPicture, nullptr);
