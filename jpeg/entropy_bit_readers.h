@@ -1,5 +1,6 @@
 // Bit readers of the entropy-coded data. Both deliver the same bits: the 32-bit reader fetches
-// two bytes at a time, the 64-bit reader of the fast path six. At a marker they read 1-bits.
+// two bytes at a time, the 64-bit reader of the fast path up to eight. At a marker they read
+// 1-bits.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,9 @@ inline std::uint8_t nextEntropyByte(JpegInputBuffer& input) {
 
 class JpegEntropyBitReader32 {
 public:
+    // Every read checks for itself.
+    void ensure(JpegInputBuffer&) {}
+
     // Drops all buffered bits and starts at the cursor.
     void prime(JpegInputBuffer& input) {
         std::uint32_t bytes = 0;
@@ -73,58 +77,66 @@ private:
     int spareBits_ = 0;
 };
 
+// The fast path's reader: a 64-bit register with the next bits left-aligned. The decoder calls
+// `ensure` before each coefficient (a code and its value take at most 32 bits) and then consumes
+// without further checks; `ensure` tops the register up with whole bytes, eight plain bytes at
+// a time when none of them is FF, else byte by byte through nextEntropyByte (so that it never
+// reads past a marker).
 class JpegEntropyBitReader64 {
 public:
-    // Drops all buffered bits; afterwards the six bytes after the cursor are held.
+    // Drops all buffered bits and starts at the cursor.
     void prime(JpegInputBuffer& input) {
         register_ = 0;
-        spareBits_ = 48;
-        for (int i = 0; i < 4; ++i) {
-            consume(input, 16);
+        validBits_ = 0;
+        refill(input);
+    }
+
+    // At least 32 bits are valid afterwards.
+    void ensure(JpegInputBuffer& input) {
+        if (validBits_ < 32) {
+            refill(input);
         }
     }
 
     std::uint32_t peek16() const { return static_cast<std::uint32_t>(register_ >> 48); }
 
-    std::uint32_t get(JpegInputBuffer& input, int n) {
+    // The next n bits (1 to 16); the caller has made sure that they are held.
+    std::uint32_t get(JpegInputBuffer&, int n) {
         const std::uint32_t result = static_cast<std::uint32_t>(register_ >> (64 - n));
-        consume(input, n);
+        register_ <<= n;
+        validBits_ -= n;
         return result;
     }
 
-    void consume(JpegInputBuffer& input, int n) {
-        if (spareBits_ - n > 0) {
-            register_ <<= n;
-            spareBits_ -= n;
-            return;
-        }
-        register_ <<= spareBits_;
-        register_ |= fetch48(input);
-        register_ <<= n - spareBits_;
-        spareBits_ += 48 - n;
+    void consume(JpegInputBuffer&, int n) {
+        register_ <<= n;
+        validBits_ -= n;
     }
 
 private:
-    // The next 48 bits of entropy data: six plain bytes at once when none is FF.
-    static std::uint64_t fetch48(JpegInputBuffer& input) {
-        if (input.available() >= 12) {
+    void refill(JpegInputBuffer& input) {
+        const int wanted = (64 - validBits_) >> 3;  // whole bytes that fit
+        if (input.available() >= 8) {
             std::uint64_t raw;
             std::memcpy(&raw, input.cursor(), 8);
-            const std::uint64_t bigEndian = __builtin_bswap64(raw) >> 16;
-            const std::uint64_t inverted = ~bigEndian & 0x0000FFFFFFFFFFFFull;
-            const bool hasFF = ((inverted - 0x010101010101ull) & ~inverted & 0x808080808080ull) != 0;
+            const std::uint64_t bigEndian = __builtin_bswap64(raw);
+            const std::uint64_t used = ~std::uint64_t{0} << (64 - 8 * wanted);
+            // Bytes that are FF become 00 here; bytes not taken are forced non-zero.
+            const std::uint64_t inverted = ~bigEndian | ~used;
+            const bool hasFF = ((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) != 0;
             if (!hasFF) {
-                input.skip(6);
-                return bigEndian;
+                register_ |= (bigEndian & used) >> validBits_;
+                validBits_ += 8 * wanted;
+                input.skip(wanted);
+                return;
             }
         }
-        std::uint64_t bytes = 0;
-        for (int i = 0; i < 6; ++i) {
-            bytes = (bytes << 8) | nextEntropyByte(input);
+        while (validBits_ <= 56) {
+            register_ |= static_cast<std::uint64_t>(nextEntropyByte(input)) << (56 - validBits_);
+            validBits_ += 8;
         }
-        return bytes;
     }
 
-    std::uint64_t register_ = 0;  // left-aligned: 16 + spareBits_ valid bits
-    int spareBits_ = 0;
+    std::uint64_t register_ = 0;  // left-aligned: validBits_ valid bits from bit 63 down
+    int validBits_ = 0;
 };

@@ -36,7 +36,11 @@ void buildFastAcTable(HuffmanDecodingTable& table) {
         const int length = table.codeLength[symbol];
         const int run = symbol >> 4;
         const int size = symbol & 15;
-        if (length == 0 || size == 0 || length + size > 9) {
+        if (length == 0 || length + size > 9) {
+            continue;
+        }
+        if (size == 0) {
+            table.fastAc[bits] = fastAcNoValue + run * 256 + length;
             continue;
         }
         const std::uint32_t raw = (bits >> (9 - length - size)) & ((1u << size) - 1);

@@ -100,7 +100,7 @@ private:
 
     // Sequential entropy decoding and restarts (jpeg_sequential.cpp).
     void decodeMcuRow();
-    template <typename Reader>
+    template <typename Reader, bool scaled>
     void decodeMcuRowWith(Reader& reader);
     template <typename Reader>
     void processRestart(Reader& reader);

@@ -1,6 +1,8 @@
-// Sequential entropy decoding: one MCU row at a time into the coefficient buffer, with lazy
-// clearing of the positions the previous row left non-zero, and restart intervals.
-#include <algorithm>
+// Sequential entropy decoding: one MCU row at a time into the coefficient buffer, and restart
+// intervals. Clearing is lazy: `coefficientExtent` records how far each block's last decode
+// reached, and only a block that held more than its DC is cleared (whole, which is cheaper than
+// position by position) before it is decoded again.
+#include <cstring>
 
 #include "jpeg/decode_failure.h"
 #include "jpeg/jpeg_decoder.h"
@@ -13,38 +15,52 @@ inline std::int16_t low16(std::uint32_t v) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
 }
 
-// Clears the zig-zag positions [from, to) of a block.
-inline void clearPositions(std::int16_t* block, int from, int to) {
-    for (int j = from; j < to; ++j) {
-        block[zigzagToNatural[j]] = 0;
-    }
-}
-
 }  // namespace
 
 void JpegDecoder::decodeMcuRow() {
+    // The reader works on a local copy so that its state stays in registers across the stores
+    // into the coefficient buffer.
     if (wideReader_) {
-        decodeMcuRowWith(entropy64_);
+        JpegEntropyBitReader64 reader = entropy64_;
+        if (scaledDequant_) {
+            decodeMcuRowWith<JpegEntropyBitReader64, true>(reader);
+        } else {
+            decodeMcuRowWith<JpegEntropyBitReader64, false>(reader);
+        }
+        entropy64_ = reader;
     } else {
-        decodeMcuRowWith(entropy32_);
+        JpegEntropyBitReader32 reader = entropy32_;
+        if (scaledDequant_) {
+            decodeMcuRowWith<JpegEntropyBitReader32, true>(reader);
+        } else {
+            decodeMcuRowWith<JpegEntropyBitReader32, false>(reader);
+        }
+        entropy32_ = reader;
     }
 }
 
-template <typename Reader>
+template <typename Reader, bool scaled>
 void JpegDecoder::decodeMcuRowWith(Reader& reader) {
     JpegInputBuffer& input = input_;
-    const bool scaled = scaledDequant_;
+    const int mcus = mcusPerScanLine_;
+    const int blocksInMcu = blocksInMcu_;
+    std::int16_t* const coefficientBase = coefficients_;
+    std::int32_t* const extents = coefficientExtent_;
     int block = 0;
-    for (int mcu = 0; mcu < mcusPerScanLine_; ++mcu) {
+    for (int mcu = 0; mcu < mcus; ++mcu) {
         if (restartInterval_ != 0 && restartsToGo_ == 0) {
             processRestart(reader);
         }
-        for (int b = 0; b < blocksInMcu_; ++b, ++block) {
+        for (int b = 0; b < blocksInMcu; ++b, ++block) {
             const int c = mcuMembership_[b];
-            std::int16_t* coefficients = coefficients_ + block * 64;
-            const int oldExtent = coefficientExtent_[block];
+            std::int16_t* coefficients = coefficientBase + block * 64;
+            const int oldExtent = extents[block];
             const std::int16_t* quant = quantTables_[components_[c].quantSelector];
 
+            if (oldExtent > 1) {
+                std::memset(coefficients, 0, 64 * sizeof(std::int16_t));
+            }
+            reader.ensure(input);
             const int dcSize = decodeHuffmanSymbol(*blockDcTable_[b], reader, input);
             if (dcSize > 16) {
                 raiseDecodeFailure(JpegError::dcSizeOver16);
@@ -58,14 +74,23 @@ void JpegDecoder::decodeMcuRowWith(Reader& reader) {
             const HuffmanDecodingTable& ac = *blockAcTable_[b];
             int k = 1;
             while (k < 64) {
+                reader.ensure(input);
                 const std::int32_t fast = ac.fastAc[reader.peek16() >> 7];
+                if ((fast & fastAcNoValue) != 0) {
+                    reader.consume(input, fast & 0xFF);
+                    if (((fast >> 8) & 15) != 15) {
+                        break;  // end of block
+                    }
+                    if (k + 15 > 63) {
+                        raiseDecodeFailure(JpegError::badCoefficientData);
+                    }
+                    k += 16;
+                    continue;
+                }
                 if (fast != 0) {
                     const int r = (fast >> 8) & 15;
                     if (k + r > 63) {
                         raiseDecodeFailure(JpegError::badCoefficientData);
-                    }
-                    if (k < oldExtent) {
-                        clearPositions(coefficients, k, std::min(k + r, oldExtent));
                     }
                     k += r;
                     reader.consume(input, fast & 0xFF);
@@ -82,9 +107,6 @@ void JpegDecoder::decodeMcuRowWith(Reader& reader) {
                     if (k + r > 63) {
                         raiseDecodeFailure(JpegError::badCoefficientData);
                     }
-                    if (k < oldExtent) {
-                        clearPositions(coefficients, k, std::min(k + r, oldExtent));
-                    }
                     k += r;
                     const std::int32_t value = extendValue(reader.get(input, s), s);
                     coefficients[zigzagToNatural[k]] =
@@ -95,18 +117,12 @@ void JpegDecoder::decodeMcuRowWith(Reader& reader) {
                     if (k + 15 > 63) {
                         raiseDecodeFailure(JpegError::badCoefficientData);
                     }
-                    if (k < oldExtent) {
-                        clearPositions(coefficients, k, std::min(k + 16, oldExtent));
-                    }
                     k += 16;
                 } else {
                     break;
                 }
             }
-            if (k < oldExtent) {
-                clearPositions(coefficients, k, oldExtent);
-            }
-            coefficientExtent_[block] = k;
+            extents[block] = k;
         }
         --restartsToGo_;
     }

@@ -131,6 +131,8 @@ void decodeStb(benchmark::State& state, const std::string& name) {
 // Collects each benchmark's median (or mean) real time and prints the ratios after the run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_None) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
