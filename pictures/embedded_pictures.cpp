@@ -1,6 +1,7 @@
 #include "pictures/embedded_pictures.h"
 
 #include <memory>
+#include <new>
 
 #include "build_settings.h"
 #include "image/image32.h"
@@ -15,10 +16,17 @@ bool loadPicture(Image32*& image, const std::uint8_t* data, std::int32_t size) {
     DecodedPicture picture;
     if (!decodeJpegMemory(picture, data, size)) return false;
 
+    // The new image is made before the old one goes, so that a refused allocation leaves the
+    // target as it was.
+    Image32* replacement = nullptr;
+    try {
+        replacement = new Image32(picture.width, picture.height, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    replacement->setPixels(picture.pixels);
     delete image;
-    image = nullptr;
-    image = new Image32(picture.width, picture.height, 0);
-    image->setPixels(picture.pixels);
+    image = replacement;
     return true;
 }
 
