@@ -6,16 +6,14 @@
 
 #include <cstdint>
 
+#include "scene/block_rect.h"
+
 class Image32;
 class SceneLayer;
 struct BitModifier;
 struct BlockModifier;
 struct LutModifier;
 
-// Inclusive pixel rectangle (x0..x1, y0..y1).
-struct BlockRect {
-    int x0, y0, x1, y1;
-};
 
 // The three 256-entry scale tables of one side of a table mix (red, green, blue).
 struct ChannelTriple {

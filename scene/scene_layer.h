@@ -8,6 +8,7 @@
 
 #include "image/channel_blend.h"
 #include "scene/axis_track.h"
+#include "scene/lut_coverage.h"
 
 class Image32;
 class Scene;
@@ -28,6 +29,7 @@ public:
     Image32* scratchA = nullptr;
     Image32* scratchB = nullptr;
     LayerModifier* modifiers[modifierSlots] = {};  // owned; walks stop at the first null slot
+    LutCoverage coverage;  // working memory of the single colour-table rendering
 
     SceneLayer() = default;
     SceneLayer(const SceneLayer&) = delete;

@@ -1,0 +1,51 @@
+// InstanceWalk: the per-step constants of one axis for walking a layer's instances fast. The
+// block start wrapIndex(trunc(phase + position), span) + first is formed exactly as the track
+// does it; only the modulo is taken by multiplying with a precomputed inverse of the span.
+#pragma once
+
+#include <cstdint>
+
+#include "scene/axis_track.h"
+
+class InstanceWalk {
+public:
+    explicit InstanceWalk(const AxisTrack& t)
+        : phases_(t.phases.data()),
+          position_(t.position),
+          first_(t.first),
+          span_(static_cast<std::uint32_t>(t.span)),
+          inverse_(~std::uint64_t{0} / static_cast<std::uint32_t>(t.span) + 1),
+          lo_(t.lo),
+          hi_(t.hi),
+          size_(t.size) {}
+
+    // value mod span for 0 <= value < 2^32 (exact for every 32-bit value and divisor).
+    std::uint32_t mod(std::uint32_t value) const {
+        const std::uint64_t low = inverse_ * value;
+        return static_cast<std::uint32_t>((static_cast<unsigned __int128>(low) * span_) >> 64);
+    }
+    int wrap(int value) const {
+        if (value >= 0) return static_cast<int>(mod(static_cast<std::uint32_t>(value)));
+        const std::uint32_t r = mod(static_cast<std::uint32_t>(-static_cast<std::int64_t>(value)));
+        return r == 0 ? 0 : static_cast<int>(span_ - r);
+    }
+    int blockStart(int i) const {
+        return wrap(static_cast<int>(static_cast<double>(phases_[i]) + position_)) + first_;
+    }
+    void sourceInterval(int i, int& start, int& end) const {
+        const int b = blockStart(i);
+        const int e = b + size_ - 1;
+        start = b < lo_ ? lo_ : b;
+        end = e > hi_ ? hi_ : e;
+    }
+
+private:
+    const float* phases_;
+    double position_;
+    int first_;
+    std::uint32_t span_;
+    std::uint64_t inverse_;
+    int lo_;
+    int hi_;
+    int size_;
+};

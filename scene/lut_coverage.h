@@ -1,0 +1,48 @@
+// LutCoverage: applies a layer's single colour-table modifier to all its blocks in one sweep.
+// When the modifier reads the canvas, a pixel covered by k blocks ends as the table applied k
+// times whatever the blocks' order, so it suffices to count the blocks over every pixel (row
+// difference counts summed along each row) and to look the pixel up in the k-th power of the
+// table. That needs a table that works on each channel alone, which begin() checks.
+#pragma once
+
+#include <cstdint>
+
+#include "image/owned_array.h"
+#include "scene/block_rect.h"
+
+class Image32;
+struct LutModifier;
+
+class LutCoverage {
+public:
+    // Readies the counters for the region; false when the table mixes channels or the counts
+    // could overflow, so that the caller applies the blocks one by one.
+    bool begin(const LutModifier& lut, int instances, int x0, int y0, int x1, int y1);
+    // Counts one block (inside the region).
+    void add(const BlockRect& c) {
+        const int stride = width_ + 1;
+        std::uint16_t* row = counts_.data() + (c.y0 - y0_) * stride;
+        const int a = c.x0 - x0_;
+        const int b = c.x1 + 1 - x0_;
+        for (int y = c.y0; y <= c.y1; ++y, row += stride) {
+            ++row[a];
+            --row[b];
+        }
+    }
+    // Writes every covered pixel and leaves the counters at zero for the next step.
+    void apply(Image32& target, const Image32& read, bool compound);
+
+private:
+    static constexpr int cachedLevels = 64;  // powers kept as tables; higher ones are iterated
+    std::uint8_t* level(int k) { return powers_.data() + k * 768; }
+    void extendTo(int k);
+    std::uint32_t lookUp(std::uint32_t p, int k);
+
+    OwnedArray<std::uint16_t> counts_;  // (width + 1) x height row differences, zero between steps
+    OwnedArray<std::uint8_t> powers_;   // per level: 256 red, 256 green, 256 blue
+    int builtLevels_ = 0;
+    int x0_ = 0;
+    int y0_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+};

@@ -1,0 +1,215 @@
+// The fast rendering against the literal one: identical canvases frame after frame, for the
+// built-in recipe and for layers that exercise every other rendering path.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+#include "image/image32.h"
+#include "scene/composition.h"
+#include "scene/instance_walk.h"
+#include "scene/layer_modifier.h"
+#include "scene/scene.h"
+#include "scene/scene_layer.h"
+#include "reference_scene.h"
+#include "scene_fixture.h"
+
+namespace {
+
+using scenetest::SceneFixture;
+
+// Two identical scenes built by `compose`, one stepped by the program's rendering and one by
+// the reference, fed the same clock readings.
+class ReferenceMatch : public SceneFixture {
+protected:
+    template <typename Compose>
+    void build(Compose&& compose, int inputW, int inputH) {
+        input.reset(scenetest::makePicture(inputW, inputH, 11));
+        fast = std::make_unique<Scene>();
+        plain = std::make_unique<Scene>();
+        compose(*fast);
+        compose(*plain);
+        fast->attach(input.get(), 0, 1);
+        plain->attach(input.get(), 0, 1);
+    }
+    void TearDown() override {
+        if (fast) fast->detach();
+        if (plain) plain->detach();
+        fast.reset();
+        plain.reset();
+        SceneFixture::TearDown();
+    }
+    // Steps both scenes `frames` times with step lengths from `nextStepMs`; stops at the first
+    // difference.
+    template <typename NextStep>
+    void runAndCompare(int frames, NextStep&& nextStepMs) {
+        for (int f = 0; f < frames; ++f) {
+            clock.nowMs += nextStepMs(f);
+            ASSERT_TRUE(fast->stepIfDue());
+            reference::advanceAll(*plain);
+            const Image32& a = *fast->canvas;
+            const Image32& b = *plain->canvas;
+            ASSERT_EQ(a.pixelCount(), b.pixelCount());
+            for (std::int64_t i = 0; i < a.pixelCount(); ++i) {
+                ASSERT_EQ(a.pixels[i], b.pixels[i]) << "frame " << f << " pixel " << i;
+            }
+        }
+    }
+
+    std::unique_ptr<Image32> input;
+    std::unique_ptr<Scene> fast;
+    std::unique_ptr<Scene> plain;
+};
+
+TEST_F(ReferenceMatch, BuiltInRecipeOverManyFrames) {
+    build([](Scene& s) { composePicture(s); }, 745, 550);
+    runAndCompare(150, [](int f) { return static_cast<DWORD>(f % 7 == 0 ? 900 : 10 + (f * 37) % 60); });
+}
+
+TEST_F(ReferenceMatch, BuiltInRecipeWithNegativeDriftPositions) {
+    build([](Scene& s) { composePicture(s); }, 745, 550);
+    for (Scene* s : {fast.get(), plain.get()}) {
+        s->layers[2]->trackX.position = -70001.25;
+        s->layers[3]->trackY.position = -131072.5;
+        s->layers[1]->trackX.position = 2147000000.0;  // near the largest truncated value
+    }
+    runAndCompare(20, [](int) { return static_cast<DWORD>(16); });
+}
+
+// Layers that take every other path: block moves in every mode and flag combination, the
+// mixed kind with in-place and displaced tables and bit operations, table mixes, a colour table
+// that reads the source, one that mixes channels, and one with deep block coverage.
+void composeVariety(Scene& scene) {
+    struct BlockSetup {
+        int readCanvas, swap, mixMode;
+    };
+    const BlockSetup blocks[] = {{0, 0, 0}, {1, 0, 1}, {0, 1, 2}, {1, 1, 2}, {1, 0, 0}, {0, 1, 1}};
+    int slot = 0;
+    for (const BlockSetup& b : blocks) {
+        auto* layer = new SceneLayer;
+        layer->setRegion(10 * slot, 20 + 30 * slot, 300 + 20 * slot, 200 + 30 * slot);
+        layer->density = 0.7 + 0.2 * slot;
+        layer->trackX.size = 3 + slot;
+        layer->trackY.size = 1 + slot % 3;
+        layer->trackX.speed = slot % 2 ? -300.0 : 170.0;
+        layer->trackY.speed = slot % 3 ? 45.0 : -60.0;
+        layer->trackX.stepMin = -6 - slot;
+        layer->trackX.stepMax = 5 + slot;
+        layer->trackY.stepMin = -3;
+        layer->trackY.stepMax = 4 + slot;
+        auto* m = new BlockModifier;
+        m->readCanvas = b.readCanvas;
+        m->swap = b.swap;
+        m->mixMode = b.mixMode;
+        m->mixTables.build(0.6, 0.45, 0.3, 0.8, 1.0, 0.2);
+        layer->setModifier(m, 0);
+        if (slot == 3) layer->tint.setWeights(0.2, 0.3, 0.4);
+        scene.setLayer(layer, slot++);
+    }
+
+    auto* mixed = new SceneLayer;
+    mixed->setRegion(100, 100, 600, 500);
+    mixed->density = 1.5;
+    mixed->trackX.size = 5;
+    mixed->trackY.size = 4;
+    mixed->trackX.speed = 33.0;
+    mixed->trackX.stepMin = -8;
+    mixed->trackX.stepMax = 8;
+    mixed->trackY.stepMin = -8;
+    mixed->trackY.stepMax = 8;
+    auto* brighten = new LutModifier;
+    brighten->readCanvas = 1;
+    brighten->buildLinear(3.0, 1.05, -2.0, 0.97, 0.0, 1.2);
+    mixed->setModifier(brighten, 0);
+    auto* displacedLut = new LutModifier;
+    displacedLut->type = lutDisplaced;
+    displacedLut->buildLinear(0.0, 0.9, 10.0, 1.0, 0.0, 0.5);
+    mixed->setModifier(displacedLut, 1);
+    auto* bit = new BitModifier(bitDisplaced);
+    bit->readCanvas = 1;
+    bit->op = 2;
+    bit->mask = 0x00102030u;
+    mixed->setModifier(bit, 2);
+    auto* block = new BlockModifier;
+    block->readCanvas = 1;
+    block->swap = 1;
+    block->mixMode = 1;
+    mixed->setModifier(block, 3);
+    auto* inPlaceBit = new BitModifier(bitInPlace);
+    inPlaceBit->op = 4;
+    inPlaceBit->mask = 0x00F0F0F0u;
+    inPlaceBit->bits = 0x00010101u;
+    mixed->setModifier(inPlaceBit, 4);
+    scene.setLayer(mixed, slot++);
+
+    auto* fromSource = new SceneLayer;  // colour table reading the source: no compounding
+    fromSource->setRegion(0, 300, 719, 539);
+    fromSource->density = 3.0;
+    fromSource->trackX.size = 12;
+    fromSource->trackY.size = 5;
+    fromSource->trackX.speed = -800.0;
+    auto* dim = new LutModifier;
+    dim->buildLinear(0.0, 0.8, 0.0, 0.8, 5.0, 0.8);
+    fromSource->setModifier(dim, 0);
+    scene.setLayer(fromSource, slot++);
+
+    auto* tangled = new SceneLayer;  // a table that moves green into blue: per-block path
+    tangled->setRegion(50, 0, 400, 200);
+    tangled->density = 2.0;
+    tangled->trackX.size = 7;
+    tangled->trackY.size = 7;
+    tangled->trackY.speed = 90.0;
+    auto* swapGb = new LutModifier;
+    swapGb->readCanvas = 1;
+    for (int i = 0; i < 256; ++i) swapGb->lutRed[i] = (255 - i) * 65536;
+    for (int j = 0; j < 65536; ++j) swapGb->lutGreenBlue[j] = static_cast<std::uint16_t>(((j & 0xFF) << 8) | (j >> 8));
+    tangled->setModifier(swapGb, 0);
+    scene.setLayer(tangled, slot++);
+
+    auto* deep = new SceneLayer;  // about 90 blocks over every pixel: powers beyond the cache
+    deep->setRegion(400, 0, 719, 120);
+    deep->density = 90.0;
+    deep->trackX.size = 40;
+    deep->trackY.size = 30;
+    deep->trackX.speed = 7.0;
+    auto* lift = new LutModifier;
+    lift->readCanvas = 1;
+    lift->buildLinear(0.0, 1.0, 1.0, 1.0, -1.0, 1.0);
+    deep->setModifier(lift, 0);
+    scene.setLayer(deep, slot++);
+
+    auto* bits = new SceneLayer;  // bit operations alone take the in-place kind
+    bits->setRegion(0, 0, 200, 539);
+    bits->density = 0.8;
+    bits->trackX.size = 9;
+    bits->trackY.size = 2;
+    auto* andMask = new BitModifier(bitInPlace);
+    andMask->readCanvas = 1;
+    andMask->op = 0;
+    andMask->mask = 0x00FEFEFEu;
+    bits->setModifier(andMask, 0);
+    scene.setLayer(bits, slot++);
+}
+
+TEST_F(ReferenceMatch, EveryRenderingPathOverManyFrames) {
+    build(composeVariety, 720, 540);
+    runAndCompare(60, [](int f) { return static_cast<DWORD>(5 + (f * 53) % 120); });
+}
+
+TEST(InstanceWalk, WrapMatchesWrapIndex) {
+    std::mt19937 random(5);
+    for (int span : {1, 2, 3, 7, 207, 331, 721, 749, 65536, 1000003, 2147483647}) {
+        AxisTrack t;
+        t.setRange(0, span - 1);
+        t.updateSpan();
+        const InstanceWalk walk(t);
+        const int edges[] = {0, 1, -1, span - 1, span, -span, -span - 1, 2147483647, -2147483647 - 1};
+        for (int v : edges) ASSERT_EQ(walk.wrap(v), wrapIndex(v, span)) << v << " " << span;
+        for (int k = 0; k < 20000; ++k) {
+            const int v = static_cast<int>(random());
+            ASSERT_EQ(walk.wrap(v), wrapIndex(v, span)) << v << " " << span;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+// A plain, literal rendering of layers and scene steps, one block operation at a time through
+// the image operations, kept to check that the fast rendering gives bit-identical canvases.
+#pragma once
+
+class Scene;
+class SceneLayer;
+
+namespace reference {
+
+void renderLayer(SceneLayer& layer, bool redraw);
+// Scene::advanceAll with every layer drawn by renderLayer.
+void advanceAll(Scene& scene);
+
+}  // namespace reference
