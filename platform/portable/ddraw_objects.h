@@ -74,7 +74,7 @@ public:
     int height() const { return height_; }
     PixelLayout layout() const { return layout_; }
     bool lost() const;
-    bool busy() const { return locked_ || dc_ != nullptr; }
+    bool busy() const { return locked_ || dcOut_; }
     bool hasSourceKey() const { return hasSourceKey_; }
     DDCOLORKEY sourceKey() const { return sourceKey_; }
     ClipperObject* clipper() const { return clipper_; }
@@ -101,7 +101,8 @@ private:
     std::uint32_t lossBaseline_ = 0;       // the host's loss count when made or last restored
     std::uint32_t modeBaseline_ = 0;       // the owner's mode generation likewise
     bool locked_ = false;
-    HDC dc_ = nullptr;
+    HDC dc_ = nullptr;     // made at the first GetDC, kept until the surface goes
+    bool dcOut_ = false;   // handed out and not yet given back
     bool hasSourceKey_ = false;
     DDCOLORKEY sourceKey_{0, 0};
     ClipperObject* clipper_ = nullptr;

@@ -169,19 +169,21 @@ HRESULT SurfaceObject::GetDC(HDC* dc) {
     if (!dc) return DDERR_INVALIDPARAMS;
     *dc = nullptr;
     if (lost()) return DDERR_SURFACELOST;
-    if (dc_) return DDERR_DCALREADYCREATED;
+    if (dcOut_) return DDERR_DCALREADYCREATED;
     if (locked_) return DDERR_SURFACEBUSY;
-    dc_ = createSurfaceDC(target());
+    if (!dc_) dc_ = createSurfaceDC();  // once: text drawing asks for the context very often
     if (!dc_) return DDERR_OUTOFMEMORY;
+    handOutSurfaceDC(dc_, target());
+    dcOut_ = true;
     *dc = dc_;
     return DD_OK;
 }
 
 HRESULT SurfaceObject::ReleaseDC(HDC dc) {
-    if (!dc_) return DDERR_NODC;
+    if (!dcOut_) return DDERR_NODC;
     if (dc != dc_) return DDERR_INVALIDPARAMS;
-    destroyDC(dc_);
-    dc_ = nullptr;
+    takeBackSurfaceDC(dc_);
+    dcOut_ = false;
     return DD_OK;
 }
 

@@ -31,13 +31,21 @@ HGDIOBJ defaultFontObject() {
     return &builtInFont;
 }
 
-HDC createSurfaceDC(const PixelTarget& target) {
+HDC createSurfaceDC() {
     auto* dc = new (std::nothrow) HDC__{};
     if (!dc) return nullptr;
-    dc->target = target;
+    dc->handedOut = false;
     dc->font = defaultFontObject();
     return registerDC(dc);
 }
+
+void handOutSurfaceDC(HDC dc, const PixelTarget& target) {
+    *dc = HDC__{};
+    dc->target = target;
+    dc->font = defaultFontObject();
+}
+
+void takeBackSurfaceDC(HDC dc) { dc->handedOut = false; }
 
 HDC createScreenDC() {
     auto* dc = new (std::nothrow) HDC__{};
@@ -55,7 +63,7 @@ bool destroyDC(HDC dc) {
 
 HDC__* liveDC(HDC dc) {
     if (!dc) return nullptr;
-    return liveContexts().count(dc) ? dc : nullptr;
+    return liveContexts().count(dc) && dc->handedOut ? dc : nullptr;
 }
 
 }  // namespace portable
