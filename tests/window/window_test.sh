@@ -5,7 +5,8 @@
 #   1. the window shows the animated picture: between two shots the canvas changes below row 333
 #      and stays the same in rows 328-332;
 #   2. P shows the info line (white text on black at the canvas's top-left corner);
-#   3. Alt+Enter goes full screen (the window covers the screen) and Alt+Enter comes back;
+#   3. Alt+Enter goes full screen (the window covers the screen) and Alt+Enter comes back to the
+#      same place;
 #   4. Esc ends the process with status 0.
 # Usage: window_test.sh PATH/TO/tavrelle. Exit 0 pass, 1 fail, 77 skipped (no Xvfb or tools).
 # Every wait is bounded; Xvfb, openbox and the player are stopped on every way out.
@@ -18,7 +19,7 @@ menu_height=20        # the menu bar the host draws above the client area
 screen_width=1024
 screen_height=768
 
-for tool in Xvfb xdotool import convert compare; do
+for tool in Xvfb xdotool xwininfo import convert compare; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed"
     exit 77
@@ -84,9 +85,10 @@ done
 [ -n "$window" ] || fail "no window titled Tavrelle within 20 s"
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window" >/dev/null 2>&1
 
-geometry() {  # prints "x y width height" of the window's inside
-  xdotool getwindowgeometry --shell "$window" | awk -F= '
-    $1 == "X" { x = $2 } $1 == "Y" { y = $2 } $1 == "WIDTH" { w = $2 } $1 == "HEIGHT" { h = $2 }
+geometry() {  # prints "x y width height" of the window's inside, on the screen
+  xwininfo -id "$window" | awk -F: '
+    /Absolute upper-left X/ { x = $2 + 0 } /Absolute upper-left Y/ { y = $2 + 0 }
+    /^ *Width/ { w = $2 + 0 } /^ *Height/ { h = $2 + 0 }
     END { print x, y, w, h }'
 }
 shot() { import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1 failed"; }
@@ -94,8 +96,9 @@ shot() { import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1 f
 rows_differ() {
   local a=$1 b=$2 first=$3 last=$4
   local crop="${canvas_width}x$((last - first + 1))+${canvas_x}+$((canvas_y + first))"
-  compare -metric AE <(convert "$work/$a.png" -crop "$crop" +repage png:-) \
-                     <(convert "$work/$b.png" -crop "$crop" +repage png:-) null: 2>&1 | awk '{ print int($1) }'
+  convert "$work/$a.png" -crop "$crop" +repage "$work/crop-a.png" || fail "crop of $a failed"
+  convert "$work/$b.png" -crop "$crop" +repage "$work/crop-b.png" || fail "crop of $b failed"
+  compare -metric AE "$work/crop-a.png" "$work/crop-b.png" null: 2>&1 | awk '{ print int($1) }'
 }
 
 sleep 2  # the first frames: pictures prepared, scene built
@@ -155,6 +158,7 @@ for _ in $(seq 50); do
 done
 [ -n "$back" ] || fail "Alt+Enter did not bring the window back (window ${bw}x${bh})"
 echo "back in a window: ${bw}x${bh} at $bx,$by"
+[ "$bx,$by" = "$wx,$wy" ] || fail "the window came back at $bx,$by, not where it was ($wx,$wy)"
 
 # --- 4. Esc ends the player with status 0
 sleep 1

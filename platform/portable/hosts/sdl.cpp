@@ -115,6 +115,7 @@ private:
     void translate(const SDL_Event& event);
     void translateWindowEvent(const SDL_WindowEvent& event);
     void translateKey(const SDL_KeyboardEvent& event);
+    bool placedAsAsked(int x, int y);
     void translateButton(const SDL_MouseButtonEvent& event);
     void translateMotion(const SDL_MouseMotionEvent& event);
     bool menuKey(const SDL_KeyboardEvent& event, int virtualKey);
@@ -131,7 +132,8 @@ private:
     int menuOffset() const { return menuShown() ? MenuBar::barHeight : 0; }
     void applyWindowedGeometry(bool force);
     POINT windowToScreen(int x, int y) const;
-    Placement fullScreenPlacement() const;
+    Placement fullScreenPlacement() const;  // where the picture is drawn now
+    Placement pointerPlacement() const;     // where it is once the window covers the screen
 
     // Drawing
     bool createRenderer();
@@ -150,6 +152,14 @@ private:
     SDL_Texture* menuTexture_ = nullptr;  // the bar and the open popup, in 0xAARRGGBB
     int menuTextureWidth_ = 0, menuTextureHeight_ = 0;
     std::vector<std::uint32_t> menuPixels_;
+    // What the menu texture shows, so that it is drawn again only when that changes.
+    struct MenuLook {
+        int openPopup = -2, highlighted = -2, width = 0;
+        unsigned version = 0;
+        bool operator==(const MenuLook&) const = default;
+    };
+    MenuLook menuDrawn_;
+    unsigned menuVersion_ = 1;
 
     HostWindowState layer_;  // the window as the layer keeps it
     bool haveLayer_ = false;
@@ -157,6 +167,15 @@ private:
     bool minimised_ = false;
     bool iconSet_ = false;
     POINT syncedClientOrigin_{-1000000, -1000000};  // the client origin both sides agree on
+    // A placement the host asked the window manager for, awaiting its confirmation. The first
+    // placement after mapping the window or leaving full screen can land off by the frame's
+    // size (the frame is not known yet), so a different answer is corrected once.
+    struct PlacementRequest {
+        bool pending = false;
+        POINT position{0, 0};
+        Uint32 ticks = 0;
+        int correctionsLeft = 0;
+    } placement_;
     HMENU menuHandle_ = nullptr;
     bool menuHadItems_ = false;
     MenuBar menu_;
@@ -165,6 +184,9 @@ private:
 
     bool fullScreen_ = false;
     DisplayMode current_;      // the mode the layer set while full screen
+    // The size the full-screen window takes (the switched mode, or the desktop when shown
+    // scaled); the pointer is mapped with it even while the window is still growing.
+    int fullScreenOutputWidth_ = 0, fullScreenOutputHeight_ = 0;
     SDL_DisplayMode lastDesktop_{};
     std::uint32_t lossCount_ = 0;
     std::uint32_t foreignModeChanges_ = 0;
@@ -188,7 +210,6 @@ bool SdlHost::start(std::string& error) {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // The program pauses and restores itself when it loses the screen; SDL must not minimise it.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
@@ -220,6 +241,7 @@ void SdlHost::destroyRenderer() {
     frame_ = menuTexture_ = nullptr;
     renderer_ = nullptr;
     frameWidth_ = frameHeight_ = menuTextureWidth_ = menuTextureHeight_ = 0;
+    menuDrawn_ = MenuLook{};
     haveFrame_ = false;
 }
 
@@ -274,6 +296,8 @@ bool SdlHost::setDisplayMode(const DisplayMode& mode) {
         }
     }
     if (!switched && SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+    fullScreenOutputWidth_ = switched ? mode.width : desktop.w;
+    fullScreenOutputHeight_ = switched ? mode.height : desktop.h;
     if (!shown_) {
         SDL_ShowWindow(window_);
         shown_ = true;
@@ -306,6 +330,10 @@ Placement SdlHost::fullScreenPlacement() const {
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
     return fitKeepingAspect(current_.width, current_.height, outputWidth, outputHeight);
+}
+
+Placement SdlHost::pointerPlacement() const {
+    return fitKeepingAspect(current_.width, current_.height, fullScreenOutputWidth_, fullScreenOutputHeight_);
 }
 
 void SdlHost::present(const PixelView& primary, const RECT& area, bool fullScreen) {
@@ -347,13 +375,16 @@ void SdlHost::redraw() {
             SDL_RenderCopy(renderer_, frame_, nullptr, &dst);
         }
     } else {
-        SDL_SetRenderDrawColor(renderer_, backgroundGrey, backgroundGrey, backgroundGrey, 255);
-        SDL_RenderClear(renderer_);
-        if (haveFrame_) {
-            const SDL_Rect dst{frameArea_.left - layer_.client.left, frameArea_.top - layer_.client.top + menuOffset(),
-                               frameWidth_, frameHeight_};
-            SDL_RenderCopy(renderer_, frame_, nullptr, &dst);
+        const SDL_Rect dst{frameArea_.left - layer_.client.left, frameArea_.top - layer_.client.top + menuOffset(),
+                           frameWidth_, frameHeight_};
+        // The class background shows wherever no frame lies (before the first one, for one).
+        const bool covered = haveFrame_ && dst.x <= 0 && dst.y <= menuOffset() && dst.x + dst.w >= outputWidth &&
+                             dst.y + dst.h >= outputHeight;
+        if (!covered) {
+            SDL_SetRenderDrawColor(renderer_, backgroundGrey, backgroundGrey, backgroundGrey, 255);
+            SDL_RenderClear(renderer_);
         }
+        if (haveFrame_) SDL_RenderCopy(renderer_, frame_, nullptr, &dst);
         if (menuShown()) drawMenu(outputWidth);
     }
     SDL_RenderPresent(renderer_);
@@ -370,17 +401,23 @@ void SdlHost::drawMenu(int windowWidth) {
         SDL_SetTextureBlendMode(menuTexture_, SDL_BLENDMODE_BLEND);
         menuTextureWidth_ = width;
         menuTextureHeight_ = height;
+        menuDrawn_ = MenuLook{};
     }
-    // Drawn into 0x00RRGGBB; the bar and the popup are then made opaque, the rest stays clear.
-    menuPixels_.assign(static_cast<std::size_t>(width) * height, 0);
-    menu_.draw(menuPixels_.data(), width, width, height, fontGlyph);
-    auto opaque = [&](int x, int y, int w, int h) {
-        for (int row = y; row < y + h && row < height; ++row)
-            for (int col = x; col < x + w && col < width; ++col) menuPixels_[static_cast<std::size_t>(row) * width + col] |= 0xFF000000u;
-    };
-    opaque(0, 0, windowWidth, MenuBar::barHeight);
-    if (menu_.isOpen()) opaque(popup.x, popup.y, popup.width, popup.height);
-    SDL_UpdateTexture(menuTexture_, nullptr, menuPixels_.data(), width * 4);
+    const MenuLook look{menu_.openPopup(), menu_.highlighted(), width, menuVersion_};
+    if (!(look == menuDrawn_)) {
+        // Drawn into 0x00RRGGBB; the bar and the popup are then made opaque, the rest stays clear.
+        menuPixels_.assign(static_cast<std::size_t>(width) * height, 0);
+        menu_.draw(menuPixels_.data(), width, width, height, fontGlyph);
+        auto opaque = [&](int x, int y, int w, int h) {
+            for (int row = y; row < y + h && row < height; ++row)
+                for (int col = x; col < x + w && col < width; ++col)
+                    menuPixels_[static_cast<std::size_t>(row) * width + col] |= 0xFF000000u;
+        };
+        opaque(0, 0, windowWidth, MenuBar::barHeight);
+        if (menu_.isOpen()) opaque(popup.x, popup.y, popup.width, popup.height);
+        SDL_UpdateTexture(menuTexture_, nullptr, menuPixels_.data(), width * 4);
+        menuDrawn_ = look;
+    }
     const SDL_Rect dst{0, 0, width, height};
     SDL_RenderCopy(renderer_, menuTexture_, nullptr, &dst);
 }
@@ -421,24 +458,26 @@ void SdlHost::refreshMenu() {
     std::vector<MenuPopup> popups = popupsOf(menuItems(menu));
     menuHadItems_ = !popups.empty();
     menu_.setPopups(std::move(popups));
+    ++menuVersion_;
 }
 
 void SdlHost::applyWindowedGeometry(bool force) {
-    if (!haveLayer_) return;
     const int clientWidth = layer_.client.right - layer_.client.left;
     const int clientHeight = layer_.client.bottom - layer_.client.top;
-    if (clientWidth > 0 && clientHeight > 0) {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window_, &w, &h);
-        if (force || w != clientWidth || h != clientHeight + menuOffset())
-            SDL_SetWindowSize(window_, clientWidth, clientHeight + menuOffset());
-    }
+    // A minimised or destroyed window has no client area to follow.
+    if (!haveLayer_ || layer_.minimised || clientWidth <= 0 || clientHeight <= 0) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (force || w != clientWidth || h != clientHeight + menuOffset())
+        SDL_SetWindowSize(window_, clientWidth, clientHeight + menuOffset());
     // The window is placed where the layer keeps it only when the layer moved it; moves the user
     // makes travel the other way (WindowMoved).
     const POINT origin{layer_.client.left, layer_.client.top};
     if (force || origin.x != syncedClientOrigin_.x || origin.y != syncedClientOrigin_.y) {
-        SDL_SetWindowPosition(window_, origin.x, origin.y - menuOffset());
+        const POINT position{origin.x, origin.y - menuOffset()};
+        SDL_SetWindowPosition(window_, position.x, position.y);
         syncedClientOrigin_ = origin;
+        placement_ = PlacementRequest{true, position, SDL_GetTicks(), 1};
     }
 }
 
@@ -460,7 +499,7 @@ void SdlHost::setIconFromResources() {
 }
 
 POINT SdlHost::windowToScreen(int x, int y) const {
-    if (fullScreen_) return placementToMode(fullScreenPlacement(), current_.width, current_.height, x, y);
+    if (fullScreen_) return placementToMode(pointerPlacement(), current_.width, current_.height, x, y);
     return POINT{layer_.client.left + x, layer_.client.top + y - menuOffset()};
 }
 
@@ -474,7 +513,7 @@ bool SdlHost::cursorPos(POINT& point) {
 
 bool SdlHost::setCursorPos(int x, int y) {
     if (fullScreen_) {
-        const POINT p = modeToPlacement(fullScreenPlacement(), current_.width, current_.height, x, y);
+        const POINT p = modeToPlacement(pointerPlacement(), current_.width, current_.height, x, y);
         SDL_WarpMouseInWindow(window_, p.x, p.y);
         return true;
     }
@@ -531,6 +570,7 @@ void SdlHost::translateWindowEvent(const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: redraw(); break;
         case SDL_WINDOWEVENT_MOVED: {
             if (fullScreen_ || !haveLayer_) break;
+            if (placedAsAsked(e.data1, e.data2)) break;
             const POINT origin{e.data1, e.data2 + menuOffset()};
             if (origin.x == syncedClientOrigin_.x && origin.y == syncedClientOrigin_.y) break;
             syncedClientOrigin_ = origin;
@@ -563,6 +603,29 @@ void SdlHost::translateWindowEvent(const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_DISPLAY_CHANGED: checkDesktopMode(); break;
         default: break;
     }
+}
+
+// Whether a window move is the answer to the host's own placement request (nothing to report);
+// a wrong answer to a fresh request is corrected once and not reported either.
+bool SdlHost::placedAsAsked(int x, int y) {
+    constexpr Uint32 answerWithinMs = 1000;
+    if (!placement_.pending) return false;
+    if (SDL_GetTicks() - placement_.ticks > answerWithinMs) {
+        placement_.pending = false;
+        return false;
+    }
+    if (x == placement_.position.x && y == placement_.position.y) {
+        placement_.pending = false;
+        return true;
+    }
+    if (placement_.correctionsLeft > 0) {
+        --placement_.correctionsLeft;
+        placement_.ticks = SDL_GetTicks();
+        SDL_SetWindowPosition(window_, placement_.position.x, placement_.position.y);
+        return true;
+    }
+    placement_.pending = false;
+    return false;
 }
 
 void SdlHost::translateKey(const SDL_KeyboardEvent& e) {

@@ -1,5 +1,7 @@
 #include "sdl_boxes.h"
 
+#include <algorithm>
+
 namespace portable::sdl {
 
 namespace {
@@ -116,7 +118,13 @@ int showDialog(SDL_Window* parent, const DialogContent& content) {
         if (!text.empty()) text += '\n';
         text += content.texts[i];
     }
-    return show(parent, SDL_MESSAGEBOX_INFORMATION, title, text, content.buttons, true);
+    // A dialog is closed from its frame (IDCANCEL); a box has no frame of its own, so a dialog
+    // without an OK or Cancel button gets an OK button to be closed with.
+    std::vector<DialogButton> buttons = content.buttons;
+    const bool closable = std::any_of(buttons.begin(), buttons.end(),
+                                      [](const DialogButton& b) { return b.id == idOk || b.id == idCancel; });
+    if (!closable) buttons.insert(buttons.begin(), DialogButton{idOk, buttonLabel(idOk), false});
+    return show(parent, SDL_MESSAGEBOX_INFORMATION, title, text, buttons, true);
 }
 
 }  // namespace portable::sdl
