@@ -216,4 +216,37 @@ TEST_F(DecodeTool, PixelsAgreeWithAReferenceDecoder) {
     }
 }
 
+// Cut and damaged copies of real files: the tool answers each with 0 or 1 and never crashes.
+TEST_F(DecodeTool, SurvivesCutAndDamagedFiles) {
+    const std::string sources[] = {std::string(TAVRELLE_RESOURCES_SOURCE_DIR) + "/scene.jpg",
+                                   std::string(TAVRELLE_RESOURCES_SOURCE_DIR) + "/overlay.jpg"};
+    std::uint32_t state = 12345;  // a fixed sequence of damage, the same on every run
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (const auto& source : sources) {
+        const std::string original = slurp(source);
+        ASSERT_FALSE(original.empty()) << source;
+        for (int variant = 0; variant < 24; ++variant) {
+            std::string damaged = original;
+            if (variant % 3 == 0) {
+                damaged.resize(next() % damaged.size());
+            } else {
+                const int flips = variant % 3 == 1 ? 1 : 40;
+                // Damage near the start hits the tables and headers, later damage the entropy data.
+                const std::size_t span = variant < 12 ? std::min<std::size_t>(700, damaged.size()) : damaged.size();
+                for (int f = 0; f < flips; ++f) damaged[next() % span] = static_cast<char>(next());
+            }
+            const fs::path input = dir / "damaged.jpg";
+            std::ofstream(input, std::ios::binary) << damaged;
+            SCOPED_TRACE(source + " variant " + std::to_string(variant));
+            const RunResult decoded = run(quoted(input.string()) + " " + quoted((dir / "out.pnm").string()));
+            EXPECT_TRUE(decoded.exitCode == 0 || decoded.exitCode == 1) << decoded.exitCode << " " << decoded.err;
+            const RunResult info = run("--info " + quoted(input.string()));
+            EXPECT_TRUE(info.exitCode == 0 || info.exitCode == 1) << info.exitCode << " " << info.err;
+        }
+    }
+}
+
 }  // namespace
