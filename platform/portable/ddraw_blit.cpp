@@ -143,11 +143,14 @@ HRESULT SurfaceObject::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT 
         return DDERR_INVALIDRECT;
     }
     const RECT written = intersect(dstRect, region);
+    // What the display shows anew: through a clipper the window's whole visible client area.
+    const RECT shown = clipper_ ? region : written;
 
     if (flags & DDBLT_COLORFILL) {
         if (!effects || effects->dwSize != sizeof(DDBLTFX)) return DDERR_INVALIDPARAMS;
-        if (!rectEmpty(written)) fillPixels(target(), written, effects->dwFillColor);
-        if (!rectEmpty(written)) present(written);
+        if (rectEmpty(written)) return DD_OK;
+        fillPixels(target(), written, effects->dwFillColor);
+        present(shown);
         return DD_OK;
     }
 
@@ -172,7 +175,7 @@ HRESULT SurfaceObject::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT 
     if (rectEmpty(written)) return DD_OK;
     if (src != this) copyPixels(job);
     else if (!copyWithinSurface(job)) return DDERR_OUTOFMEMORY;
-    present(written);
+    present(shown);
     return DD_OK;
 }
 

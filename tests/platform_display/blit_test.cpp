@@ -240,6 +240,20 @@ TEST_F(WindowedPrimaryTest, BlitIntoTheClientAreaIsPresentedAsTheWindowsPicture)
     EXPECT_EQ(readPixel(primary, 107, 59), 0x00000709u);
 }
 
+TEST_F(WindowedPrimaryTest, APartialBlitStillPresentsTheWholeClientArea) {
+    portable::installClientAreaQuery(&clientAt);
+    client = RECT{10, 20, 730, 560};
+    LPDIRECTDRAWSURFACE7 primary = makeWindowedPrimary();
+    LPDIRECTDRAWSURFACE7 patch = makeSurface(16, 16, PixelLayout::Xrgb8888, false);
+    fillPixels(patch, [](int, int) { return DWORD{0x00FFFFFF}; });
+    RECT corner{10, 20, 26, 36};
+    ASSERT_EQ(primary->Blt(&corner, patch, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    ASSERT_EQ(host.frames().size(), 1u);
+    EXPECT_EQ(host.frames().back().width, 720);
+    EXPECT_EQ(host.frames().back().height, 540);
+    EXPECT_EQ(host.frames().back().pixel(15, 15), 0x00FFFFFFu);
+}
+
 TEST_F(WindowedPrimaryTest, ClipperCutsTheBlitToTheVisibleClientArea) {
     portable::installClientAreaQuery(&clientAt);
     client = RECT{900, 700, 1620, 1240};  // the window hangs off the desktop's bottom-right corner
