@@ -23,7 +23,11 @@ int framePump(HWND window) {
                 Sleep(displayBusySleepMs);
                 return 0;
             case DDERR_WRONGMODE:
-                return chooseDisplayMode(window, DisplayRequest::Reestablish) ? 0 : 1;
+                if (chooseDisplayMode(window, DisplayRequest::Reestablish)) return 0;
+                // No mode came back: drop what the last attempt left, so that the next pass finds
+                // no display and ends the program instead of retrying without pause.
+                releaseDisplay();
+                return 1;
             default:
                 return level;
         }

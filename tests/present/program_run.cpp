@@ -1,0 +1,147 @@
+#include "tests/present/program_run.h"
+
+#include "image/image32.h"
+#include "pictures/decoded_pictures.h"
+#include "platform/portable/user_host.h"
+#include "platform/win32.h"
+#include "present/canvas_conversion.h"
+#include "present/display_setup.h"
+#include "resources/embedded_resources.h"
+#include "scene/scene_driver.h"
+#include "shell/frame_clock.h"
+#include "shell/info_line.h"
+#include "shell/player_state.h"
+#include "shell/win_main.h"
+
+namespace testing_support {
+
+portable::HeadlessConfig desktopConfig(int width, int height, portable::PixelLayout layout, DWORD endAtMs) {
+    portable::HeadlessConfig config;
+    config.desktop = portable::DisplayMode{width, height, layout, 60};
+    config.fullScreenModes = {
+        {800, 600, portable::PixelLayout::Xrgb8888, 60},
+        {800, 600, portable::PixelLayout::Rgb565, 60},
+        {640, 480, portable::PixelLayout::Xrgb8888, 60},
+    };
+    config.endAtMs = endAtMs;
+    config.keepLastFrames = 4;
+    return config;
+}
+
+ProgramRun::ProgramRun(portable::HeadlessConfig config) : host(std::move(config)), resources(&embeddedResourceTable()) {
+    host.setFrameCallback([this](const portable::CapturedFrame& frame) {
+        for (Action& a : actions_) {
+            if (!a.done && frame.timeMs >= a.atMs) {
+                a.done = true;
+                a.action();
+            }
+        }
+        if (onFrame) onFrame(frame);
+    });
+}
+
+ProgramRun::~ProgramRun() {
+    resetProgramState();
+    portable::installHost(nullptr);
+    portable::installResourceTable(nullptr);
+}
+
+void ProgramRun::keyDown(DWORD atMs, int virtualKey, bool alt) {
+    portable::HostEvent e;
+    e.kind = portable::HostEvent::Kind::KeyDown;
+    e.virtualKey = virtualKey;
+    e.alt = alt;
+    host.schedule(atMs, e);
+}
+
+void ProgramRun::keyUp(DWORD atMs, int virtualKey, bool alt) {
+    portable::HostEvent e;
+    e.kind = portable::HostEvent::Kind::KeyUp;
+    e.virtualKey = virtualKey;
+    e.alt = alt;
+    host.schedule(atMs, e);
+}
+
+void ProgramRun::key(DWORD atMs, int virtualKey, bool alt) {
+    keyDown(atMs, virtualKey, alt);
+    keyUp(atMs + 1, virtualKey, alt);
+}
+
+void ProgramRun::click(DWORD atMs, int button) {
+    // Aimed at the middle of the client area, wherever the window is by then.
+    at(atMs, [this, button] {
+        const portable::HostWindowState& w = host.windowState();
+        portable::HostEvent e;
+        e.kind = portable::HostEvent::Kind::MouseDown;
+        e.button = button;
+        e.x = (w.client.left + w.client.right) / 2;
+        e.y = (w.client.top + w.client.bottom) / 2;
+        host.schedule(host.now(), e);
+        e.kind = portable::HostEvent::Kind::MouseUp;
+        host.schedule(host.now() + 1, e);
+    });
+}
+
+void ProgramRun::event(DWORD atMs, portable::HostEvent::Kind kind) {
+    portable::HostEvent e;
+    e.kind = kind;
+    host.schedule(atMs, e);
+}
+
+void ProgramRun::at(DWORD atMs, std::function<void()> action) { actions_.push_back({atMs, std::move(action)}); }
+
+void ProgramRun::chooseMenu(DWORD atMs, UINT id) {
+    at(atMs, [id] { portable::chooseMenuItem(portable::mainWindow(), id); });
+}
+
+int ProgramRun::run() {
+    resetProgramState();
+    portable::installHost(&host);
+    portable::installResourceTable(resources);
+    return WinMain(reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x400000)), nullptr,
+                   const_cast<LPSTR>(""), SW_SHOWNORMAL);
+}
+
+std::vector<std::string> ProgramRun::messageBoxTexts() const {
+    std::vector<std::string> texts;
+    for (const portable::RecordedBox& box : host.boxes())
+        if (box.kind == portable::RecordedBox::Kind::MessageBox)
+            for (const std::string& t : box.texts) texts.push_back(t);
+    return texts;
+}
+
+void resetProgramState() {
+    // A fatal end leaves the work surface and the captions to the end of the process.
+    releaseDisplay();
+    portable::resetWindowLayer();
+    resetSceneDriver();
+    infoLine = InfoLine{};
+    mosaicSeed = 0;
+    FrameClock::hasCounter = false;
+
+    PlayerState& s = playerState;
+    s.instance = nullptr;
+    s.mainWindow = nullptr;
+    s.displayWidth = 720;
+    s.displayHeight = 540;
+    s.displayDepth = 0;
+    s.fullScreen = 0;
+    s.displayStyle = 0;
+    s.stretchToDisplay = 1;
+    s.appActive = 0;
+    s.overlayOn = 0;
+    s.windowShown = 0;
+    s.infoLineOn = 0;
+    s.lastCursor = POINT{0, 0};
+    s.savedWindowRect = RECT{0, 0, 0, 0};
+    s.windowTitle.clear();
+    s.siteLabel.clear();
+    s.webLink.clear();
+    s.captionText.clear();
+}
+
+std::string errorBoxText(int code) {
+    return "DirectDraw 7.0 init failed.\n\nThe program will now exit.\n\nExit Code " + std::to_string(code) + "\n";
+}
+
+}  // namespace testing_support

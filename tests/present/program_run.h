@@ -1,0 +1,73 @@
+// ProgramRun: the whole program in-process under the headless host. It installs the host and a
+// resource table, calls WinMain, and lets a test act at given clock times while frames are shown
+// (inspect the shared state, choose a menu item) and read back frames and message boxes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/portable/headless.h"
+#include "platform/portable/resource_table.h"
+
+namespace testing_support {
+
+// A desktop of the given size and layout that accepts the full-screen modes the program tries.
+portable::HeadlessConfig desktopConfig(int width, int height, portable::PixelLayout layout, DWORD endAtMs);
+
+class ProgramRun {
+public:
+    explicit ProgramRun(portable::HeadlessConfig config);
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    portable::HeadlessHost host;
+    const portable::ResourceTable* resources;
+
+    // Input at clock times: a key pressed and released (down at atMs, up 1 ms later); a click in
+    // the middle of the client area at the first frame at or after atMs.
+    void key(DWORD atMs, int virtualKey, bool alt = false);
+    void keyDown(DWORD atMs, int virtualKey, bool alt = false);
+    void keyUp(DWORD atMs, int virtualKey, bool alt = false);
+    void click(DWORD atMs, int button);
+    void event(DWORD atMs, portable::HostEvent::Kind kind);
+    void fault(DWORD atMs, const portable::HeadlessFault& fault) { host.scheduleFault(atMs, fault); }
+
+    // Runs `action` once, at the first presented frame at or after atMs (inside that present).
+    void at(DWORD atMs, std::function<void()> action);
+    // Chooses a menu item of the main window at the first frame at or after atMs.
+    void chooseMenu(DWORD atMs, UINT id);
+    // Called with every presented frame, after the timed actions.
+    std::function<void(const portable::CapturedFrame&)> onFrame;
+
+    // Resets the process-wide state of the program, calls WinMain and returns its status.
+    int run();
+
+    // Every message box's text, in order.
+    std::vector<std::string> messageBoxTexts() const;
+
+private:
+    struct Action {
+        DWORD atMs;
+        std::function<void()> action;
+        bool done = false;
+    };
+    std::vector<Action> actions_;
+};
+
+// Puts the program's process-wide records back to their start values, as a fresh process has them.
+void resetProgramState();
+
+// The error box text for an exit code, exactly as the program shows it.
+std::string errorBoxText(int code);
+
+// Captured-frame helpers.
+inline int redOf(std::uint32_t p) { return static_cast<int>((p >> 16) & 0xFF); }
+inline int greenOf(std::uint32_t p) { return static_cast<int>((p >> 8) & 0xFF); }
+inline int blueOf(std::uint32_t p) { return static_cast<int>(p & 0xFF); }
+// The caption colour as it reaches a frame.
+inline constexpr std::uint32_t orangePixel = 0x00FFA000;
+
+}  // namespace testing_support

@@ -1,0 +1,123 @@
+// The info line: its format, its 500 ms refresh and what it shows on the frame.
+#include "shell/info_line.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "image/image32.h"
+#include "scene/scene_driver.h"
+#include "shell/player_state.h"
+#include "tests/present/program_run.h"
+
+namespace {
+
+using portable::CapturedFrame;
+using portable::PixelLayout;
+using testing_support::ProgramRun;
+
+TEST(InfoLineFormat, ShowsSizeDepthPathAndTimes) {
+    portable::HeadlessHost host;
+    portable::installHost(&host);
+    char text[textBufferSize];
+    formatInfoLine(text, 720, 540, 32, true, 16, 9);
+    EXPECT_STREQ(text, "720x540 32 bpp!  16  9 ms  ");
+    formatInfoLine(text, 800, 600, 16, false, 103, 0);
+    EXPECT_STREQ(text, "800x600 16 bpp?  103  0 ms  ");
+    portable::installHost(nullptr);
+}
+
+// updateInfoLine driven by the headless clock, without a display (its drawing then fails, which
+// leaves the counting and the text alone).
+class InfoLineTiming : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing_support::resetProgramState();
+        portable::installHost(&host);
+        playerState.displayWidth = 720;
+        playerState.displayHeight = 540;
+        playerState.displayDepth = 32;
+        playerState.converter.setStandard(32);
+        SceneDriver::renderMs = 9;
+    }
+    void TearDown() override {
+        portable::installHost(nullptr);
+        testing_support::resetProgramState();
+    }
+    portable::HeadlessHost host;
+};
+
+TEST_F(InfoLineTiming, AveragesTheFramesOfEachHalfSecond) {
+    playerState.infoLineOn = 1;
+    updateInfoLine(true);
+    for (int i = 0; i < 29; ++i) {
+        host.advanceClock(17);
+        updateInfoLine(false);
+        ASSERT_STREQ(infoLine.text, "") << "frame " << i;
+    }
+    host.advanceClock(510 - 29 * 17);
+    updateInfoLine(false);  // frame 30 at 510 ms: 510 / 30 = 17
+    EXPECT_STREQ(infoLine.text, "720x540 32 bpp!  17  9 ms  ");
+    EXPECT_EQ(infoLine.frameCount, 0);
+}
+
+TEST_F(InfoLineTiming, CountsNothingWhileOffAndSwitchingOnStartsAFreshInterval) {
+    updateInfoLine(false);  // the first call only reads the clock
+    host.advanceClock(2000);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(updateInfoLine(false), 0);
+    EXPECT_EQ(infoLine.frameCount, 0);
+    playerState.infoLineOn = 1;
+    updateInfoLine(true);
+    host.advanceClock(499);
+    updateInfoLine(false);
+    EXPECT_STREQ(infoLine.text, "");  // 499 ms: not yet
+    host.advanceClock(1);
+    updateInfoLine(false);
+    EXPECT_STREQ(infoLine.text, "720x540 32 bpp!  250  9 ms  ");
+}
+
+TEST(InfoLineOnScreen, AppearsAtTheTopLeftAndIsBlankedWhenSwitchedOff) {
+    ProgramRun run(testing_support::desktopConfig(1024, 768, PixelLayout::Xrgb8888, 1500));
+    run.key(100, 'P');
+    run.key(1000, 'P');
+    struct Seen {
+        DWORD timeMs;
+        std::string text;
+        int differingPixels;  // in the text's corner, frame against canvas
+    };
+    std::vector<Seen> seen;
+    run.onFrame = [&](const CapturedFrame& f) {
+        const Image32& canvas = *SceneDriver::canvas;
+        int differing = 0;
+        for (int y = 4; y < 20; ++y)
+            for (int x = 4; x < 4 + 8 * 26; ++x)
+                if (f.pixel(x, y) != (canvas.row(y)[x] & 0xFFFFFF)) ++differing;
+        seen.push_back({f.timeMs, infoLine.text, differing});
+    };
+    EXPECT_EQ(run.run(), 0);
+
+    const std::regex format("720x540 32 bpp!  [0-9]+  [0-9]+ ms  ");
+    DWORD firstText = 0, lastChange = 0;
+    std::string last;
+    for (const Seen& s : seen) {
+        if (s.timeMs < 100) {
+            EXPECT_EQ(s.differingPixels, 0) << s.timeMs;
+        } else if (s.timeMs > 110 && s.timeMs < 1000 && !s.text.empty()) {
+            EXPECT_TRUE(std::regex_match(s.text, format)) << s.text;
+            EXPECT_GT(s.differingPixels, 100) << s.timeMs;  // white text on black over the picture
+        } else if (s.timeMs > 1010) {
+            EXPECT_EQ(s.differingPixels, 0) << s.timeMs;
+        }
+        if (s.text != last) {
+            if (firstText == 0) firstText = s.timeMs;
+            else EXPECT_GE(s.timeMs - lastChange, 500u);
+            lastChange = s.timeMs;
+            last = s.text;
+        }
+    }
+    EXPECT_GE(firstText, 600u);  // the first text comes 500 ms after switching on
+}
+
+}  // namespace
