@@ -75,12 +75,15 @@ portable::DialogContent contentOf(const portable::DialogResource& d) {
 // The owner loses activation and input while a modal box is up and gets both back afterwards.
 class ModalScope {
 public:
-    ModalScope(HWND owner, HWND box) : owner_(findWindow(owner) ? owner : nullptr) {
+    explicit ModalScope(HWND owner) : owner_(findWindow(owner) ? owner : nullptr) {
         if (!owner_) return;
         wasActive_ = layer().active == owner_;
         wasEnabled_ = IsWindowEnabled(owner_) != FALSE;
         if (wasEnabled_) EnableWindow(owner_, FALSE);
-        if (wasActive_) activate(box, WA_ACTIVE);
+    }
+    // The box takes the activation from its owner once it is up (null: nobody holds it meanwhile).
+    void activateBox(HWND box) {
+        if (owner_ && wasActive_) activate(box, WA_ACTIVE);
     }
     ~ModalScope() {
         if (!owner_ || !findWindow(owner_)) return;
@@ -161,8 +164,9 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
     const HWND dialog = makeDialogWindow(*resource, root, dialogProc, instance);
     INT_PTR result = 0;
     {
-        ModalScope modal(root, dialog);
+        ModalScope modal(root);
         SendMessageA(dialog, WM_INITDIALOG, 0, initParam);
+        if (findWindow(dialog)) modal.activateBox(dialog);
         const portable::DialogContent content = contentOf(*resource);
         for (;;) {
             const Window* w = findWindow(dialog);
@@ -190,6 +194,7 @@ BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
 }
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    ModalScope modal(ownerRoot(owner), nullptr);
+    ModalScope modal(ownerRoot(owner));
+    modal.activateBox(nullptr);
     return portable::host().messageBox(text ? text : "", caption ? caption : "Error", type);
 }

@@ -274,9 +274,10 @@ BOOL WINAPI TranslateMessage(const MSG* msg) {
     const UINT m = msg->message;
     if (m != WM_KEYDOWN && m != WM_KEYUP && m != WM_SYSKEYDOWN && m != WM_SYSKEYUP) return FALSE;
     if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN) {
-        const WPARAM ch = characterFor(static_cast<int>(msg->wParam & 0xFF), layer().messageKeys);
-        // The character is the next message the loop takes.
-        if (ch) postMessage(msg->hwnd, m == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, msg->lParam, true);
+        const KeyTable& keys = layer().messageKeys;
+        const WPARAM ch = characterFor(static_cast<int>(msg->wParam & 0xFF), keys);
+        // The character is the next message the loop takes, with the key state of its key.
+        if (ch) postMessage(msg->hwnd, m == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, msg->lParam, true, &keys);
     }
     return TRUE;
 }

@@ -152,7 +152,9 @@ void reportGeometry(HWND window, bool force);
 void activate(HWND window, WORD how);  // null: deactivate the active window
 
 // Messages.
-bool postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool atFront);
+// `keys`: the keyboard state the message carries (the live state when null).
+bool postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool atFront,
+                 const KeyTable* keys = nullptr);
 void pumpHostEvents();
 void handleHostEvent(const HostEvent& event);
 void dropMessagesFor(HWND window);

@@ -58,7 +58,7 @@ bool takePaint(LPMSG msg, HWND filter, UINT first, UINT last, bool remove) {
 
 }  // namespace
 
-bool postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool atFront) {
+bool postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool atFront, const KeyTable* keys) {
     WindowLayer& l = layer();
     if (window && !findWindow(window)) return false;
     if (l.queue.size() >= queueLimit) return false;
@@ -69,7 +69,7 @@ bool postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool a
     q.msg.lParam = lParam;
     q.msg.time = host().milliseconds();
     q.msg.pt = cursorNow();
-    q.keys = l.liveKeys;
+    q.keys = keys ? *keys : l.liveKeys;
     if (atFront)
         l.queue.push_front(q);
     else

@@ -38,7 +38,8 @@ std::uintptr_t newHandle() {
     return l.nextHandle;
 }
 
-HWND desktopHandle() { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x10010)); }
+// Below every handle newHandle gives out.
+HWND desktopHandle() { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x10000)); }
 
 Window* findWindow(HWND window) {
     if (!window) return nullptr;

@@ -1,0 +1,113 @@
+// Accelerator translation in the loop: Esc, Alt+Enter and Alt+X become WM_COMMAND (high word 1)
+// sent to the window and are not dispatched; other keys, and the same keys with other
+// modifiers, are dispatched as keys.
+#include "user_fixture.h"
+
+namespace usertest {
+namespace {
+
+class AcceleratorsTest : public UserTest {
+protected:
+    void SetUp() override {
+        UserTest::SetUp();
+        registerProbeClass();
+        window = createMainLikeWindow();
+        ASSERT_NE(window, nullptr);
+        ShowWindow(window, SW_SHOWNORMAL);
+        table = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(acceleratorId));
+        ASSERT_NE(table, nullptr);
+        pumpAll();
+        clearRecord();
+    }
+    HWND window = nullptr;
+    HACCEL table = nullptr;
+};
+
+TEST_F(AcceleratorsTest, KeyDownsTranslateOrDispatch) {
+    struct Case {
+        const char* name;
+        portable::HostEvent event;
+        WORD command;    // 0: no translation
+        UINT dispatched; // the key message the window procedure sees when not translated
+    } cases[] = {
+        {"Esc", keyDown(VK_ESCAPE), static_cast<WORD>(cmdExit), 0},
+        {"Alt+Enter", keyDown(VK_RETURN, true), static_cast<WORD>(cmdToggle), 0},
+        {"Alt+X", keyDown('X', true), static_cast<WORD>(cmdExit), 0},
+        {"plain Enter", keyDown(VK_RETURN), 0, WM_KEYDOWN},
+        {"plain X", keyDown('X'), 0, WM_KEYDOWN},
+        {"M", keyDown('M'), 0, WM_KEYDOWN},
+        {"Shift+Esc: modifiers must match", keyDown(VK_ESCAPE, false, true), 0, WM_KEYDOWN},
+        {"Alt+Esc", keyDown(VK_ESCAPE, true), 0, WM_SYSKEYDOWN},
+        {"Ctrl+Alt+X", keyDown('X', true, false, true), 0, WM_KEYDOWN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearRecord();
+        host.pending.push_back(c.event);
+        pumpAll(table, window);
+        const auto commands = recordedOf(window, WM_COMMAND);
+        const auto keysDown = recordedOf(window, WM_KEYDOWN);
+        const auto sysKeysDown = recordedOf(window, WM_SYSKEYDOWN);
+        if (c.command) {
+            ASSERT_EQ(commands.size(), 1u);
+            EXPECT_EQ(LOWORD(commands[0].wParam), c.command);
+            EXPECT_EQ(HIWORD(commands[0].wParam), 1) << "from an accelerator";
+            EXPECT_EQ(commands[0].lParam, 0);
+            EXPECT_TRUE(keysDown.empty() && sysKeysDown.empty()) << "translated keys are not dispatched";
+        } else {
+            EXPECT_TRUE(commands.empty());
+            EXPECT_EQ((c.dispatched == WM_KEYDOWN ? keysDown : sysKeysDown).size(), 1u);
+        }
+        host.pending.push_back(keyUp(c.event.virtualKey));
+        pumpAll(table, window);
+    }
+}
+
+TEST_F(AcceleratorsTest, ReleasingEscAfterTheWindowClosedChangesNothing) {
+    handler = [&](HWND w, UINT m, WPARAM wp, LPARAM, LRESULT& r) {
+        if (m != WM_COMMAND || LOWORD(wp) != cmdExit) return false;
+        PostMessageA(w, WM_CLOSE, 0, 0);
+        r = 0;
+        return true;
+    };
+    host.pending.push_back(keyDown(VK_ESCAPE));
+    pumpAll(table, window);
+    EXPECT_FALSE(IsWindow(window));
+    const std::size_t seen = record.size();
+    host.pending.push_back(keyUp(VK_ESCAPE));
+    pumpAll(table, window);
+    EXPECT_EQ(record.size(), seen);
+}
+
+TEST_F(AcceleratorsTest, CharacterEntriesMatchCharacters) {
+    ACCEL entries[] = {{0, 'q', 7}, {FALT, 'w', 8}};
+    HACCEL chars = CreateAcceleratorTableA(entries, 2);
+    ASSERT_NE(chars, nullptr);
+    host.pending.push_back(keyDown('Q'));
+    host.pending.push_back(keyDown('W', true));
+    pumpAll(chars, window);
+    const auto commands = recordedOf(window, WM_COMMAND);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(LOWORD(commands[0].wParam), 7);
+    EXPECT_EQ(LOWORD(commands[1].wParam), 8);
+    EXPECT_TRUE(recordedOf(window, WM_CHAR).empty());
+    EXPECT_TRUE(DestroyAcceleratorTable(chars));
+    EXPECT_FALSE(DestroyAcceleratorTable(chars));
+}
+
+TEST_F(AcceleratorsTest, NothingToTranslateWithoutTableWindowOrMessage) {
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_ESCAPE;
+    EXPECT_EQ(TranslateAcceleratorA(window, nullptr, &msg), 0);
+    EXPECT_EQ(TranslateAcceleratorA(nullptr, table, &msg), 0);
+    EXPECT_EQ(TranslateAcceleratorA(window, table, nullptr), 0);
+    msg.message = WM_KEYUP;
+    EXPECT_EQ(TranslateAcceleratorA(window, table, &msg), 0) << "releases never translate";
+    msg.message = WM_KEYDOWN;
+    EXPECT_EQ(TranslateAcceleratorA(window, table, &msg), 1);
+}
+
+}  // namespace
+}  // namespace usertest
