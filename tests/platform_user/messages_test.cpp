@@ -254,7 +254,7 @@ TEST_F(MessagesTest, SendMessageCallsTheProcedureAtOnce) {
 TEST_F(MessagesTest, HostHearsTheMainWindowsGeometryMenuAndTitle) {
     HWND w = shownWindow();
     ASSERT_FALSE(host.windowStates.empty());
-    const portable::HostWindowState& s = host.windowStates.back();
+    const portable::HostWindowState s = host.windowStates.back();  // a copy: the list grows below
     EXPECT_TRUE(s.visible);
     EXPECT_TRUE(s.hasMenu);
     EXPECT_EQ(s.title, "Probe Tavrelle 9");
