@@ -1,5 +1,6 @@
 #include "jpeg/block_pool.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "jpeg/jpeg_errors.h"
@@ -14,7 +15,7 @@ void* JpegBlockPool::allocate(std::size_t bytes, std::int32_t& status) {
         return nullptr;
     }
     // calloc zero-fills without touching pages the image never uses (large progressive planes).
-    void* raw = std::calloc(bytes + 8, 1);
+    void* raw = bytes <= SIZE_MAX - 8 ? std::calloc(bytes + 8, 1) : nullptr;
     if (raw == nullptr) {
         status = JpegError::outOfMemory;
         return nullptr;
