@@ -248,16 +248,14 @@ TEST(JpegMarkers, DcTableSentWithDestination5BecomesAcTable1) {
 }
 
 TEST(JpegMarkers, SequentialScanDecodesTheWholeBandWhateverItsHeaderSays) {
-    auto data = [](JpegStreamBuilder& b) { b.dcValue(20).acValue(0, 40).acValue(30, 0).acValue(5, 25).endOfBlock().flush(); };
     GreyParts full;
     full.data = [](JpegStreamBuilder& b) { b.dcValue(20).acValue(0, 40).acValue(15, 0).acValue(15, 0).acValue(5, 25).endOfBlock().flush(); };
     GreyParts narrow;
     narrow.scan = [](JpegStreamBuilder& b) { b.scan({{1, 0, 0}}, 5, 10, 0, 0); };
     narrow.data = full.data;
-    (void)data;
     const std::vector<std::uint8_t> expected = decodedPixels(build(full));
     EXPECT_EQ(decodedPixels(build(narrow)), expected);
-    // The coefficient at zig-zag position 38 shows: the block is not flat.
+    // The coefficients at zig-zag positions 1 and 39 show: the block is not flat.
     bool flat = true;
     for (std::uint8_t p : expected) {
         flat = flat && p == expected[0];

@@ -1,0 +1,252 @@
+// Entropy decoding on hand-built streams: sequential blocks and their clearing, run limits,
+// restart intervals, truncated data, and progressive scans (EOB runs, successive approximation)
+// against the same coefficients sent sequentially.
+#include <gtest/gtest.h>
+
+#include "jpeg/jpeg_decoder.h"
+#include "jpeg/jpeg_errors.h"
+#include "tests/jpeg/memory_stream.h"
+#include "tests/jpeg/stream_builder.h"
+
+namespace {
+
+std::vector<std::uint8_t> pixelsOf(const std::vector<std::uint8_t>& bytes, bool fast) {
+    const DecodeOutcome outcome = decodeWhole(bytes, fast);
+    EXPECT_EQ(outcome.errorCode, 0) << jpegErrorMeaning(outcome.errorCode);
+    EXPECT_EQ(outcome.rowsDelivered, outcome.height);
+    return outcome.pixels;
+}
+
+bool rowsFlat(const std::vector<std::uint8_t>& pixels, int width, int fromRow, int toRow, int fromX, int toX, std::uint8_t value) {
+    for (int y = fromRow; y < toRow; ++y) {
+        for (int x = fromX; x < toX; ++x) {
+            if (pixels[static_cast<std::size_t>(y * width + x)] != value) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TEST(JpegSequential, DcOnlyBlockGivesItsLevelOnBothPaths) {
+    // DC 80 with a quantiser of 1: ((80 x 4 + 16) >> 5) + 128 = 138.
+    JpegStreamBuilder b;
+    b.greyBaselineHeader(8, 8).dcValue(80).endOfBlock().flush().eoi();
+    for (bool fast : {false, true}) {
+        const std::vector<std::uint8_t> pixels = pixelsOf(b.bytes, fast);
+        EXPECT_TRUE(rowsFlat(pixels, 8, 0, 8, 0, 8, 138)) << "fast " << fast;
+    }
+}
+
+TEST(JpegSequential, BareEndOfBlockClearsWhatThePreviousRowLeftInTheBlock) {
+    // Two MCU rows of one block: the first with AC values, the second a bare EOB (same DC).
+    JpegStreamBuilder b;
+    b.greyBaselineHeader(8, 16).dcValue(80).acValue(0, 50).acValue(3, -40).acValue(20 - 16, 30).endOfBlock();
+    b.dcValue(0).endOfBlock().flush().eoi();
+    for (bool fast : {false, true}) {
+        const std::vector<std::uint8_t> pixels = pixelsOf(b.bytes, fast);
+        EXPECT_FALSE(rowsFlat(pixels, 8, 0, 8, 0, 8, pixels[0]));
+        EXPECT_TRUE(rowsFlat(pixels, 8, 8, 16, 0, 8, 138)) << "fast " << fast;
+    }
+}
+
+TEST(JpegSequential, ZeroRunAt48EndsTheBlockAt64) {
+    JpegStreamBuilder b;
+    b.greyBaselineHeader(16, 8).dcValue(10).acValue(15, 1).acValue(15, 1).acValue(14, 1).symbol(0xF0);
+    b.dcValue(0).endOfBlock().flush().eoi();
+    const DecodeOutcome outcome = decodeWhole(b.bytes, false);
+    EXPECT_EQ(outcome.errorCode, 0);
+    // The second block follows the ZRL directly, without an EOB in between: its DC is the same.
+    const std::uint8_t dcLevel = static_cast<std::uint8_t>(((10 * 4 + 16) >> 5) + 128);
+    EXPECT_TRUE(rowsFlat(outcome.pixels, 16, 0, 8, 8, 16, dcLevel));
+}
+
+std::vector<std::uint8_t> restartImage(int blocks, const std::vector<int>& markers, int fillBytes = 0) {
+    JpegStreamBuilder b;
+    b.soi().quantTable(0, 1).restartInterval(1).frame(0xC0, 8 * blocks, 8, {{1, 1, 1, 0}});
+    b.identityHuffmanTable(0, 0).identityHuffmanTable(1, 0).scan({{1, 0, 0}});
+    for (int i = 0; i < blocks; ++i) {
+        if (i > 0) {
+            b.flush();
+            for (int f = 0; f < fillBytes; ++f) {
+                b.raw({0xFF});
+            }
+            b.restartMarker(markers[static_cast<std::size_t>(i - 1)]);
+        }
+        b.dcValue(8 * (i + 1)).endOfBlock();  // the predictor restarts at 0 after each marker
+    }
+    return b.flush().eoi().bytes;
+}
+
+TEST(JpegSequential, RestartMarkersRunD0ToD7AndResetThePredictor) {
+    const std::vector<int> inOrder = {0, 1, 2, 3, 4, 5, 6, 7, 0};
+    for (bool fast : {false, true}) {
+        const std::vector<std::uint8_t> pixels = pixelsOf(restartImage(10, inOrder), fast);
+        for (int i = 0; i < 10; ++i) {
+            const std::uint8_t level = static_cast<std::uint8_t>(((8 * (i + 1) * 4 + 16) >> 5) + 128);
+            EXPECT_TRUE(rowsFlat(pixels, 80, 0, 8, i * 8, i * 8 + 8, level)) << "block " << i;
+        }
+        EXPECT_EQ(pixelsOf(restartImage(10, inOrder, 3), fast), pixels) << "fill bytes before the marker";
+    }
+    std::vector<int> skipped = inOrder;
+    skipped[3] = 4;
+    EXPECT_EQ(decodeWhole(restartImage(10, skipped), true).errorCode, JpegError::badRestartMarker);
+    EXPECT_EQ(decodeWhole(restartImage(10, skipped), false).errorCode, JpegError::badRestartMarker);
+}
+
+TEST(JpegSequential, MissingRestartMarkerFailsAfter1536Bytes) {
+    JpegStreamBuilder b;
+    b.soi().quantTable(0, 1).restartInterval(1).frame(0xC0, 16, 8, {{1, 1, 1, 0}});
+    b.identityHuffmanTable(0, 0).identityHuffmanTable(1, 0).scan({{1, 0, 0}});
+    b.dcValue(8).endOfBlock().flush();
+    for (int i = 0; i < 2000; ++i) {
+        b.raw({0x12});
+    }
+    b.restartMarker(0).dcValue(8).endOfBlock().flush().eoi();
+    EXPECT_EQ(decodeWhole(b.bytes, true).errorCode, JpegError::badRestartMarker);
+}
+
+TEST(JpegSequential, TruncatedDataStillDeliversEveryRow) {
+    // Data for the first block of 16 only, and no end marker: the rest reads as 1-bits.
+    JpegStreamBuilder b;
+    b.greyBaselineHeader(32, 32).dcValue(40).acValue(0, 20).acValue(1, -7);
+    for (bool fast : {false, true}) {
+        const DecodeOutcome outcome = decodeWhole(b.bytes, fast);
+        EXPECT_EQ(outcome.errorCode, 0);
+        EXPECT_EQ(outcome.rowsDelivered, 32);
+    }
+}
+
+// A 32 x 8 grey image of four blocks, coefficients in zig-zag order, sent sequentially.
+using Blocks = std::vector<std::vector<std::pair<int, int>>>;  // per block: (zig-zag position, value)
+
+std::vector<std::uint8_t> sequentialOf(const std::vector<int>& dc, const Blocks& ac) {
+    JpegStreamBuilder b;
+    b.greyBaselineHeader(8 * static_cast<int>(dc.size()), 8);
+    int predictor = 0;
+    for (std::size_t i = 0; i < dc.size(); ++i) {
+        b.dcValue(dc[i] - predictor);
+        predictor = dc[i];
+        int k = 1;
+        for (const auto& [position, value] : ac[i]) {
+            int run = position - k;
+            while (run > 15) {
+                b.symbol(0xF0);
+                run -= 16;
+            }
+            b.acValue(run, value);
+            k = position + 1;
+        }
+        if (k < 64) {
+            b.endOfBlock();
+        }
+    }
+    return b.flush().eoi().bytes;
+}
+
+JpegStreamBuilder progressiveHeader(int blocks) {
+    JpegStreamBuilder b;
+    b.soi().quantTable(0, 1).frame(0xC2, 8 * blocks, 8, {{1, 1, 1, 0}});
+    b.identityHuffmanTable(0, 0).identityHuffmanTable(1, 0);
+    return b;
+}
+
+TEST(JpegProgressive, EndOfBandRunSpansTheFollowingBlocks) {
+    const std::vector<int> dc = {16, -8, 24, 0};
+    const Blocks ac = {{{1, 20}}, {}, {}, {{2, -20}, {5, 9}}};
+    JpegStreamBuilder b = progressiveHeader(4);
+    b.scan({{1, 0, 0}}, 0, 0, 0, 0);
+    int predictor = 0;
+    for (int value : dc) {
+        b.dcValue(value - predictor);
+        predictor = value;
+    }
+    b.flush();
+    b.scan({{1, 0, 0}}, 1, 63, 0, 0);
+    // Block 0: one value, then an EOB run of 2^1 + 1 = 3 that also covers blocks 1 and 2.
+    b.acValue(0, 20).symbol(0x10).bits(1, 1);
+    b.acValue(1, -20).acValue(2, 9).endOfBlock().flush().eoi();
+    for (bool fast : {false, true}) {
+        EXPECT_EQ(pixelsOf(b.bytes, fast), pixelsOf(sequentialOf(dc, ac), fast)) << "fast " << fast;
+    }
+}
+
+TEST(JpegProgressive, SuccessiveApproximationRefinesDcAndAcBits) {
+    // Final coefficients: DC 13 and -6; block 0 has 5 at position 1 and -1 at position 3.
+    const std::vector<int> dc = {13, -6};
+    const Blocks ac = {{{1, 5}, {3, -1}}, {{2, 3}}};
+    JpegStreamBuilder b = progressiveHeader(2);
+    // DC first with Al = 1: 13 >> 1 = 6, -6 >> 1 = -3; refinement sends the low bits 1 and 0.
+    b.scan({{1, 0, 0}}, 0, 0, 0, 1).dcValue(6).dcValue(-9).flush();
+    b.scan({{1, 0, 0}}, 0, 0, 1, 0).bits(1, 1).bits(0, 1).flush();
+    // AC first with Al = 1: 5 -> 2 at position 1; 3 -> 1 at position 2 of block 1.
+    b.scan({{1, 0, 0}}, 1, 63, 0, 1).acValue(0, 2).endOfBlock().acValue(1, 1).endOfBlock().flush();
+    // AC refinement: block 0 gets a new -1 at position 3 (one zero skipped, sign bit 0) with the
+    // correction bit 1 for position 1 read on the way; block 1's coefficient at 2 takes bit 1.
+    b.scan({{1, 0, 0}}, 1, 63, 1, 0).symbol(0x11).bits(0, 1).bits(1, 1).endOfBlock();
+    b.endOfBlock().bits(1, 1).flush().eoi();
+    for (bool fast : {false, true}) {
+        EXPECT_EQ(pixelsOf(b.bytes, fast), pixelsOf(sequentialOf(dc, ac), fast)) << "fast " << fast;
+    }
+}
+
+TEST(JpegProgressive, RefinementSymbolOfSize2Fails) {
+    JpegStreamBuilder b = progressiveHeader(1);
+    b.scan({{1, 0, 0}}, 0, 0, 0, 0).dcValue(4).flush();
+    b.scan({{1, 0, 0}}, 1, 63, 0, 1).acValue(0, 2).endOfBlock().flush();
+    b.scan({{1, 0, 0}}, 1, 63, 1, 0).symbol(0x02).bits(0, 2).flush().eoi();
+    const DecodeOutcome outcome = decodeWhole(b.bytes, true);
+    EXPECT_EQ(outcome.startResult, -1);
+    EXPECT_EQ(outcome.errorCode, JpegError::badCoefficientData);
+}
+
+struct ScanCase {
+    const char* name;
+    int ss, se, ah, al;
+    bool twoComponents;
+    std::int32_t code;
+};
+
+class JpegProgressiveScan : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(JpegProgressiveScan, BadScanParametersFailStart) {
+    const ScanCase& c = GetParam();
+    JpegStreamBuilder b;
+    b.soi().quantTable(0, 1).frame(0xC2, 8, 8, {{1, 1, 1, 0}, {2, 1, 1, 0}, {3, 1, 1, 0}});
+    b.identityHuffmanTable(0, 0).identityHuffmanTable(1, 0);
+    if (c.twoComponents) {
+        b.scan({{1, 0, 0}, {2, 0, 0}}, c.ss, c.se, c.ah, c.al);
+    } else {
+        b.scan({{1, 0, 0}}, c.ss, c.se, c.ah, c.al);
+    }
+    b.symbol(0).flush().eoi();
+    const DecodeOutcome outcome = decodeWhole(b.bytes, false);
+    EXPECT_EQ(outcome.startResult, -1);
+    EXPECT_EQ(outcome.errorCode, c.code) << jpegErrorMeaning(outcome.errorCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parameters, JpegProgressiveScan,
+                         ::testing::Values(ScanCase{"start_above_end", 5, 4, 0, 0, false, JpegError::badProgressiveScan},
+                                           ScanCase{"end_above_63", 1, 64, 0, 0, false, JpegError::badProgressiveScan},
+                                           ScanCase{"dc_scan_with_ac", 0, 5, 0, 0, false, JpegError::badProgressiveScan},
+                                           ScanCase{"ac_scan_of_two", 1, 5, 0, 0, true, JpegError::badProgressiveScan},
+                                           ScanCase{"refinement_skips_a_bit", 0, 0, 2, 0, false, JpegError::badSuccessiveApproximation}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JpegProgressive, OnlyScansOrTheEndMayFollowAScan) {
+    JpegStreamBuilder b = progressiveHeader(1);
+    b.scan({{1, 0, 0}}, 0, 0, 0, 0).dcValue(4).flush();
+    b.frame(0xC0, 8, 8, {{1, 1, 1, 0}}).eoi();
+    EXPECT_EQ(decodeWhole(b.bytes, true).errorCode, JpegError::unexpectedMarker);
+}
+
+TEST(JpegProgressive, TablesBetweenScansAreRead) {
+    JpegStreamBuilder b;
+    b.soi().quantTable(0, 1).frame(0xC2, 8, 8, {{1, 1, 1, 0}}).identityHuffmanTable(0, 0);
+    b.scan({{1, 0, 0}}, 0, 0, 0, 0).dcValue(4).flush();
+    b.identityHuffmanTable(1, 2).scan({{1, 0, 2}}, 1, 63, 0, 0).acValue(0, 7).endOfBlock().flush().eoi();
+    const std::vector<std::uint8_t> pixels = pixelsOf(b.bytes, false);
+    EXPECT_EQ(pixels, pixelsOf(sequentialOf({4}, {{{1, 7}}}), false));
+}
+
+}  // namespace
