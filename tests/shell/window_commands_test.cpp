@@ -7,7 +7,9 @@
 
 #include "platform/portable/shell.h"
 #include "platform/win32.h"
+#include "shell/main_window.h"
 #include "shell/player_state.h"
+#include "platform/portable/user_host.h"
 #include "shell/resource_ids.h"
 #include "tests/present/program_run.h"
 
@@ -271,6 +273,59 @@ TEST(WindowEvents, TheCloseBoxEndsTheProgram) {
     EXPECT_EQ(run.run(), 0);
     EXPECT_LT(run.host.now(), 400u);
     EXPECT_EQ(playerState.display, nullptr);
+}
+
+TEST(WindowEvents, MovingTheWindowPresentsTheCurrentFrameAgainAtOnce) {
+    ProgramRun run(windowConfig(400));
+    portable::HostEvent move;
+    move.kind = HostEvent::Kind::WindowMoved;
+    move.x = 50;
+    move.y = 60;
+    run.host.schedule(200, move);
+    std::vector<CapturedFrame> frames;
+    run.onFrame = [&](const CapturedFrame& f) {
+        if (f.timeMs >= 190 && f.timeMs <= 215) frames.push_back(f);
+    };
+    EXPECT_EQ(run.run(), 0);
+    // The frame before the move, then the same picture presented again at the new place.
+    bool representedAtNewPlace = false;
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        if (frames[i].area.left != frames[i - 1].area.left && frames[i].rgb == frames[i - 1].rgb)
+            representedAtNewPlace = true;
+    EXPECT_TRUE(representedAtNewPlace);
+}
+
+TEST(WindowEvents, TheMenuIsGoneInFullScreen) {
+    ProgramRun run(windowConfig(400));
+    run.key(100, VK_RETURN, true);
+    bool aboutChosen = true;
+    run.at(200, [&] { aboutChosen = portable::chooseMenuItem(portable::mainWindow(), commandAbout); });
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_FALSE(aboutChosen);
+    EXPECT_TRUE(run.host.boxes().empty());
+}
+
+TEST(WindowProcedure, TheWindowCannotBeResizedWhileWindowed) {
+    testing_support::resetProgramState();
+    portable::HeadlessHost host;
+    portable::installHost(&host);
+    MINMAXINFO limits{};
+    EXPECT_EQ(mainWindowProc(nullptr, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits)), 0);
+    const int width = 720 + 2 * GetSystemMetrics(SM_CXFRAME);
+    const int height = 540 + 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU);
+    EXPECT_EQ(limits.ptMinTrackSize.x, width);
+    EXPECT_EQ(limits.ptMaxTrackSize.x, width);
+    EXPECT_EQ(limits.ptMinTrackSize.y, height);
+    EXPECT_EQ(limits.ptMaxTrackSize.y, height);
+    portable::installHost(nullptr);
+}
+
+TEST(WindowProcedure, FullScreenSwallowsSizingMovingMaximisingAndMonitorPower) {
+    testing_support::resetProgramState();
+    playerState.fullScreen = 1;
+    for (WPARAM command : {WPARAM{SC_SIZE}, WPARAM{SC_MOVE}, WPARAM{SC_MAXIMIZE}, WPARAM{SC_MONITORPOWER}})
+        EXPECT_EQ(mainWindowProc(nullptr, WM_SYSCOMMAND, command, 0), 1) << command;
+    testing_support::resetProgramState();
 }
 
 }  // namespace
