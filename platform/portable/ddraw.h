@@ -48,14 +48,14 @@ extern const IID IID_IDirectDrawClipper;
 #define DDERR_SURFACELOST ((HRESULT)0x887601C2L)            // 450
 #define DDERR_WASSTILLDRAWING ((HRESULT)0x8876021CL)        // 540
 #define DDERR_PRIMARYSURFACEALREADYEXISTS ((HRESULT)0x88760234L)  // 564
-#define DDERR_NOCLIPPERATTACHED ((HRESULT)0x8876023AL)      // 570
+#define DDERR_NOCLIPPERATTACHED ((HRESULT)0x88760238L)      // 568
 #define DDERR_NOHWND ((HRESULT)0x88760239L)                 // 569
 #define DDERR_EXCLUSIVEMODEALREADYSET ((HRESULT)0x88760245L)  // 581
 #define DDERR_NOTFLIPPABLE ((HRESULT)0x88760246L)           // 582
 #define DDERR_NOTLOCKED ((HRESULT)0x88760248L)              // 584
 #define DDERR_WRONGMODE ((HRESULT)0x8876024BL)              // 587
 #define DDERR_UNSUPPORTEDMODE ((HRESULT)0x8876024EL)        // 590
-#define DDERR_NODC ((HRESULT)0x8876024FL)                   // 591: no device context is out
+#define DDERR_NODC ((HRESULT)0x8876024AL)                   // 586: no device context is out
 #define DDERR_DCALREADYCREATED ((HRESULT)0x8876026CL)       // 620
 #ifndef CLASS_E_NOAGGREGATION
 #  define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110L)  // an outer object was given
@@ -322,9 +322,10 @@ protected:
     ~IDirectDraw7() = default;
 };
 
-// DirectDrawCreateEx's guid: null for the default display driver, or one of these two.
-#define DDCREATE_HARDWAREONLY ((GUID*)1)
-#define DDCREATE_EMULATIONONLY ((GUID*)2)
+// DirectDrawCreateEx's guid: null for the default display driver, or one of these two values
+// cast to GUID*.
+#define DDCREATE_HARDWAREONLY 0x00000001L
+#define DDCREATE_EMULATIONONLY 0x00000002L
 
 // Creates a DirectDraw object for the display. `iid` must be IID_IDirectDraw7 and `outer` null.
 HRESULT WINAPI DirectDrawCreateEx(GUID* guid, LPVOID* out, REFIID iid, IUnknown* outer);

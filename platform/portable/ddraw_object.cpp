@@ -1,6 +1,7 @@
 // DirectDrawCreateEx and IDirectDraw7: the cooperative level, display modes, surface creation,
 // restoring surfaces and the cooperative-level test.
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "ddraw_objects.h"
@@ -270,7 +271,8 @@ HRESULT WINAPI DirectDrawCreateEx(GUID* guid, LPVOID* out, REFIID iid, IUnknown*
     *out = nullptr;
     if (!(iid == IID_IDirectDraw7)) return DDERR_INVALIDPARAMS;
     if (outer) return CLASS_E_NOAGGREGATION;
-    if (guid && guid != DDCREATE_HARDWAREONLY && guid != DDCREATE_EMULATIONONLY) return DDERR_INVALIDPARAMS;
+    const auto driver = reinterpret_cast<std::uintptr_t>(guid);
+    if (guid && driver != DDCREATE_HARDWAREONLY && driver != DDCREATE_EMULATIONONLY) return DDERR_INVALIDPARAMS;
     auto* object = new (std::nothrow) portable::DirectDrawObject();
     if (!object) return DDERR_OUTOFMEMORY;
     *out = static_cast<IDirectDraw7*>(object);
