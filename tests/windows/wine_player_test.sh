@@ -95,7 +95,7 @@ window_x=$cx
 window_y=$cy
 
 # --- 2. full screen and back
-send_keys alt+Return
+send_alt_enter
 deadline=$((SECONDS + 20))
 while :; do
     wine_inspect Tavrelle
@@ -111,7 +111,7 @@ log "full screen: mode $(inspect_value screen), window covers it without a menu"
 shoot_pair full-screen
 expect_animated full-screen 0 0 "$full_w" "$full_h"
 
-send_keys alt+Return
+send_alt_enter
 deadline=$((SECONDS + 20))
 while :; do
     wine_inspect Tavrelle

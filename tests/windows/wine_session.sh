@@ -142,12 +142,26 @@ wait_for_exit() {
     return 0
 }
 
-# The Wine desktop's X window takes the keyboard; keys then go to the active Windows window.
-send_keys() {
-    local desktop
-    desktop=$(xdotool search --name "Wine desktop" 2>/dev/null | head -n 1)
-    [ -n "$desktop" ] && xdotool windowfocus --sync "$desktop" 2>/dev/null
-    xdotool key --delay 80 "$@"
+# Keys go to whichever X window has the focus, which Wine gives to the active Windows window.
+# (Moving the X focus by hand, for instance onto the desktop window, can leave keys undelivered
+# after the program has rebuilt its window for a display change.)
+send_keys() { xdotool key --delay 80 "$@"; }
+
+# Alt+Enter as a user types it, with two precautions. Alt is released only after the display
+# change has settled: a release that arrives while the window is being rebuilt gets lost, and
+# Wine then keeps Alt down, so later keys arrive as Alt+key. And Shift is pressed while Alt is
+# still down: it reaches the default window procedure and cancels the menu activation that
+# releasing Alt after an accelerator-eaten Enter would otherwise start (the window's File menu
+# would open and its modal loop would stop the animation).
+send_alt_enter() {
+    xdotool keydown Alt_L
+    sleep 0.2
+    xdotool key Return
+    sleep 1.5
+    xdotool key Shift_L
+    sleep 0.2
+    xdotool keyup Alt_L
+    sleep 0.3
 }
 
 screenshot() { import -window root "$1" || die "screenshot $1 failed"; }

@@ -2,7 +2,10 @@
 // given class sits, in the coordinates of the (virtual) desktop, one name=value per line:
 //   screen=WIDTHxHEIGHTxBITS
 //   window=found|absent
-//   style=0xHEX  menu=0|1  client=LEFT,TOP,WIDTH,HEIGHT
+//   style=0xHEX  menu=0|1  foreground=0|1  focus=0|1  client=LEFT,TOP,WIDTH,HEIGHT
+// (focus: the window has the keyboard focus of its thread; without it, keys reach an active
+// window only as system-key messages)
+//   alt=0|1 (whether the system believes Alt is held: a lost key release shows here)
 // Usage: inspect.exe CLASSNAME
 #include "platform/win32.h"
 
@@ -17,6 +20,7 @@ int main(int argc, char** argv) {
     } else {
         std::printf("screen=unknown\n");
     }
+    std::printf("alt=%d\n", (GetAsyncKeyState(VK_MENU) & 0x8000) != 0 ? 1 : 0);
     if (argc < 2) return 0;
     HWND window = FindWindowA(argv[1], nullptr);
     if (!window) {
@@ -30,6 +34,11 @@ int main(int argc, char** argv) {
     std::printf("window=found\n");
     std::printf("style=0x%08lX\n", static_cast<unsigned long>(GetWindowLongA(window, GWL_STYLE)));
     std::printf("menu=%d\n", GetMenu(window) != nullptr ? 1 : 0);
+    std::printf("foreground=%d\n", GetForegroundWindow() == window ? 1 : 0);
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    const bool haveGui = GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui) != FALSE;
+    std::printf("focus=%d\n", haveGui && gui.hwndFocus == window ? 1 : 0);
     std::printf("client=%ld,%ld,%ld,%ld\n", static_cast<long>(topLeft.x), static_cast<long>(topLeft.y),
                 static_cast<long>(client.right - client.left), static_cast<long>(client.bottom - client.top));
     return 0;
