@@ -101,34 +101,49 @@ rows_differ() {
   compare -metric AE "$work/crop-a.png" "$work/crop-b.png" null: 2>&1 | awk '{ print int($1) }'
 }
 
-sleep 2  # the first frames: pictures prepared, scene built
+# Wait until the window stands still where the window manager put it.
 read -r wx wy ww wh < <(geometry)
+for _ in $(seq 20); do
+  sleep 0.5
+  read -r nx ny nw nh < <(geometry)
+  [ "$nx,$ny,$nw,$nh" = "$wx,$wy,$ww,$wh" ] && break
+  wx=$nx wy=$ny ww=$nw wh=$nh
+done
 [ "$ww" = "$canvas_width" ] || fail "window is $ww wide, not $canvas_width"
 [ "$wh" = "$((canvas_height + menu_height))" ] || fail "window is $wh high, not $((canvas_height + menu_height))"
 canvas_x=$wx
 canvas_y=$((wy + menu_height))
 echo "window $window at $wx,$wy, ${ww}x${wh}"
 
-# --- 1. the animated picture
+# --- 1. the animated picture (a few tries: the first frames may still be on their way; the
+# overlay's first fade, 30 s after start, is far off)
+animated=""
 shot one
-sleep 1
-shot two
-moving=$(rows_differ one two 333 $((canvas_height - 40)))
-still=$(rows_differ one two 328 332)
-echo "pixels changed: rows 333-$((canvas_height - 40)): $moving, rows 328-332: $still"
-[ "$moving" -gt 1000 ] || fail "the lower picture did not move ($moving pixels changed)"
-[ "$still" -eq 0 ] || fail "rows 328-332 changed ($still pixels)"
+for attempt in $(seq 8); do
+  sleep 1
+  shot two
+  moving=$(rows_differ one two 333 $((canvas_height - 40)))
+  still=$(rows_differ one two 328 332)
+  echo "pixels changed: rows 333-$((canvas_height - 40)): $moving, rows 328-332: $still"
+  if [ "$moving" -gt 1000 ] && [ "$still" -eq 0 ]; then animated=yes; break; fi
+  mv "$work/two.png" "$work/one.png"
+done
+[ -n "$animated" ] || fail "no animation below row 333 with rows 328-332 standing still"
 
-# --- 2. the info line: white text on black in rows 4-19 from column 4
+# --- 2. the info line: white text on black in rows 4-19 from column 4 (its text is refreshed
+# every 500 ms, the first time half a second after P)
 info_ratio() {  # share of black or white pixels in the info line's place
   convert "$work/$1.png" -crop "160x16+$((canvas_x + 4))+$((canvas_y + 4))" +repage \
     -fx '(r<0.02 && g<0.02 && b<0.02) || (r>0.98 && g>0.98 && b>0.98)' -format '%[fx:int(100*mean)]' info:
 }
 before=$(info_ratio two)
 xdotool key p
-sleep 1.5
-shot info
-after=$(info_ratio info)
+for _ in $(seq 20); do
+  sleep 0.5
+  shot info
+  after=$(info_ratio info)
+  [ "$after" -ge 90 ] && break
+done
 echo "black or white in the info line's place: $before% before P, $after% after"
 [ "$after" -ge 90 ] && [ "$before" -lt 60 ] || fail "P did not show the info line ($before% -> $after%)"
 xdotool key p
@@ -153,12 +168,14 @@ xdotool key alt+Return
 back=""
 for _ in $(seq 50); do
   read -r bx by bw bh < <(geometry)
-  if [ "$bw" = "$canvas_width" ] && [ "$bh" = "$((canvas_height + menu_height))" ]; then back=yes; break; fi
+  if [ "$bw,$bh" = "$canvas_width,$((canvas_height + menu_height))" ] && [ "$bx,$by" = "$wx,$wy" ]; then
+    back=yes
+    break
+  fi
   sleep 0.2
 done
-[ -n "$back" ] || fail "Alt+Enter did not bring the window back (window ${bw}x${bh})"
 echo "back in a window: ${bw}x${bh} at $bx,$by"
-[ "$bx,$by" = "$wx,$wy" ] || fail "the window came back at $bx,$by, not where it was ($wx,$wy)"
+[ -n "$back" ] || fail "Alt+Enter did not bring the window back as it was (${ww}x${wh} at $wx,$wy)"
 
 # --- 4. Esc ends the player with status 0
 sleep 1
