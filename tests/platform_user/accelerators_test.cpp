@@ -6,7 +6,7 @@
 namespace usertest {
 namespace {
 
-class AcceleratorsTest : public UserTest {
+class UserAccelerators : public UserTest {
 protected:
     void SetUp() override {
         UserTest::SetUp();
@@ -23,7 +23,7 @@ protected:
     HACCEL table = nullptr;
 };
 
-TEST_F(AcceleratorsTest, KeyDownsTranslateOrDispatch) {
+TEST_F(UserAccelerators, KeyDownsTranslateOrDispatch) {
     struct Case {
         const char* name;
         portable::HostEvent event;
@@ -63,7 +63,7 @@ TEST_F(AcceleratorsTest, KeyDownsTranslateOrDispatch) {
     }
 }
 
-TEST_F(AcceleratorsTest, ReleasingEscAfterTheWindowClosedChangesNothing) {
+TEST_F(UserAccelerators, ReleasingEscAfterTheWindowClosedChangesNothing) {
     handler = [&](HWND w, UINT m, WPARAM wp, LPARAM, LRESULT& r) {
         if (m != WM_COMMAND || LOWORD(wp) != cmdExit) return false;
         PostMessageA(w, WM_CLOSE, 0, 0);
@@ -79,7 +79,7 @@ TEST_F(AcceleratorsTest, ReleasingEscAfterTheWindowClosedChangesNothing) {
     EXPECT_EQ(record.size(), seen);
 }
 
-TEST_F(AcceleratorsTest, CharacterEntriesMatchCharacters) {
+TEST_F(UserAccelerators, CharacterEntriesMatchCharacters) {
     ACCEL entries[] = {{0, 'q', 7}, {FALT, 'w', 8}};
     HACCEL chars = CreateAcceleratorTableA(entries, 2);
     ASSERT_NE(chars, nullptr);
@@ -95,7 +95,7 @@ TEST_F(AcceleratorsTest, CharacterEntriesMatchCharacters) {
     EXPECT_FALSE(DestroyAcceleratorTable(chars));
 }
 
-TEST_F(AcceleratorsTest, NothingToTranslateWithoutTableWindowOrMessage) {
+TEST_F(UserAccelerators, NothingToTranslateWithoutTableWindowOrMessage) {
     MSG msg{};
     msg.hwnd = window;
     msg.message = WM_KEYDOWN;

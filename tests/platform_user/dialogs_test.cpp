@@ -37,7 +37,7 @@ INT_PTR CALLBACK aboutLikeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     }
 }
 
-class DialogsTest : public UserTest {
+class UserDialogs : public UserTest {
 protected:
     void SetUp() override {
         UserTest::SetUp();
@@ -60,7 +60,7 @@ protected:
     HWND owner = nullptr;
 };
 
-TEST_F(DialogsTest, LoopRunsUntilTheProcedureEndsTheDialog) {
+TEST_F(UserDialogs, LoopRunsUntilTheProcedureEndsTheDialog) {
     host.dialogAnswers = {77, cmdSiteButton};  // the first answer is ignored by the procedure
     EXPECT_EQ(runAbout(0x1234), cmdSiteButton);
     EXPECT_EQ(log.initParam, 0x1234);
@@ -74,7 +74,7 @@ TEST_F(DialogsTest, LoopRunsUntilTheProcedureEndsTheDialog) {
     EXPECT_FALSE(IsWindow(log.dialog)) << "the dialog window is gone afterwards";
 }
 
-TEST_F(DialogsTest, HostSeesTheCaptionTextsAndButtonsOfTheResource) {
+TEST_F(UserDialogs, HostSeesTheCaptionTextsAndButtonsOfTheResource) {
     host.dialogAnswers = {IDCANCEL};
     EXPECT_EQ(runAbout(), IDCANCEL);
     ASSERT_EQ(host.dialogsShown.size(), 1u);
@@ -88,13 +88,13 @@ TEST_F(DialogsTest, HostSeesTheCaptionTextsAndButtonsOfTheResource) {
     EXPECT_TRUE(shown.buttons[0].isDefault);
 }
 
-TEST_F(DialogsTest, EndingDuringInitialisationShowsNothing) {
+TEST_F(UserDialogs, EndingDuringInitialisationShowsNothing) {
     log.endAtInit = true;
     EXPECT_EQ(runAbout(), 55);
     EXPECT_TRUE(host.dialogsShown.empty());
 }
 
-TEST_F(DialogsTest, OwnerIsDisabledAndInactiveWhileTheBoxIsUp) {
+TEST_F(UserDialogs, OwnerIsDisabledAndInactiveWhileTheBoxIsUp) {
     bool ownerEnabledDuring = true;
     HWND activeDuring = owner;
     host.duringDialog = [&] {
@@ -113,7 +113,7 @@ TEST_F(DialogsTest, OwnerIsDisabledAndInactiveWhileTheBoxIsUp) {
     EXPECT_EQ(LOWORD(activations[1].wParam), WA_ACTIVE);
 }
 
-TEST_F(DialogsTest, BadOwnerOrProcedureFails) {
+TEST_F(UserDialogs, BadOwnerOrProcedureFails) {
     EXPECT_EQ(DialogBoxParamA(instance, MAKEINTRESOURCEA(aboutDialogId),
                               reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x999)), &aboutLikeProc, 0),
               0);
@@ -122,7 +122,7 @@ TEST_F(DialogsTest, BadOwnerOrProcedureFails) {
     EXPECT_TRUE(host.dialogsShown.empty());
 }
 
-TEST_F(DialogsTest, MessageBoxShowsTheFormattedErrorAndReturnsTheAnswer) {
+TEST_F(UserDialogs, MessageBoxShowsTheFormattedErrorAndReturnsTheAnswer) {
     char text[1024];
     wsprintfA(text, "DirectDraw 7.0 init failed.\n\nThe program will now exit.\n\nExit Code %i", 2);
     lstrcatA(text, "\n");

@@ -16,7 +16,7 @@ std::string format(const std::function<int(char*)>& call, int* count = nullptr) 
     return std::string(buffer.data());
 }
 
-TEST(Wsprintf, ConversionsTheProgramUses) {
+TEST(UserFormat, ConversionsTheProgramUses) {
     const struct {
         const char* name;
         std::function<int(char*)> call;
@@ -55,7 +55,7 @@ TEST(Wsprintf, ConversionsTheProgramUses) {
     }
 }
 
-TEST(Wsprintf, OutputNeverPassesTheLimitAndIsTerminated) {
+TEST(UserFormat, OutputNeverPassesTheLimitAndIsTerminated) {
     const std::string longText(2000, 'q');
     const struct {
         const char* name;
@@ -82,14 +82,14 @@ TEST(Wsprintf, OutputNeverPassesTheLimitAndIsTerminated) {
     }
 }
 
-TEST(Wsprintf, NullBufferOrFormat) {
+TEST(UserFormat, NullBufferOrFormat) {
     EXPECT_EQ(wsprintfA(nullptr, "%d", 1), 0);
     char b[8] = "xyz";
     EXPECT_EQ(wsprintfA(b, nullptr), 0);
     EXPECT_STREQ(b, "");
 }
 
-TEST(LstrHelpers, ConcatenateCopyMeasureCompare) {
+TEST(UserStrings, ConcatenateCopyMeasureCompare) {
     char b[32] = "Exit Code 3";
     EXPECT_EQ(lstrcatA(b, "\n"), b);
     EXPECT_STREQ(b, "Exit Code 3\n");

@@ -9,7 +9,7 @@ namespace {
 
 constexpr DWORD mainStyle = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 
-class GeometryTest : public UserTest {
+class UserGeometry : public UserTest {
 protected:
     void SetUp() override {
         UserTest::SetUp();
@@ -32,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(GeometryTest, ClientAreaIsWhatAdjustWindowRectExWasAskedFor) {
+TEST_F(UserGeometry, ClientAreaIsWhatAdjustWindowRectExWasAskedFor) {
     const struct {
         const char* name;
         DWORD style;
@@ -70,7 +70,7 @@ TEST_F(GeometryTest, ClientAreaIsWhatAdjustWindowRectExWasAskedFor) {
     }
 }
 
-TEST_F(GeometryTest, MetricsFormulaAgreesWithAdjustWindowRectEx) {
+TEST_F(UserGeometry, MetricsFormulaAgreesWithAdjustWindowRectEx) {
     RECT r{0, 0, 720, 540};
     AdjustWindowRectEx(&r, mainStyle, TRUE, 0);
     EXPECT_EQ(r.right - r.left, 720 + 2 * GetSystemMetrics(SM_CXFRAME));
@@ -78,7 +78,7 @@ TEST_F(GeometryTest, MetricsFormulaAgreesWithAdjustWindowRectEx) {
               540 + 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU));
 }
 
-TEST_F(GeometryTest, FixedTrackingSizeKeepsTheClientExactOnASmallDesktop) {
+TEST_F(UserGeometry, FixedTrackingSizeKeepsTheClientExactOnASmallDesktop) {
     host.desktop.width = 640;
     host.desktop.height = 480;
     host.work = RECT{0, 0, 640, 480};
@@ -94,7 +94,7 @@ TEST_F(GeometryTest, FixedTrackingSizeKeepsTheClientExactOnASmallDesktop) {
     EXPECT_EQ(client.bottom, 540);
 }
 
-TEST_F(GeometryTest, WindowWithoutLimitsIsHeldWithinTheDefaultTracking) {
+TEST_F(UserGeometry, WindowWithoutLimitsIsHeldWithinTheDefaultTracking) {
     host.desktop.width = 640;
     host.desktop.height = 480;
     HWND w = createSized(mainStyle, 0, false, RECT{0, 0, 2000, 2000});
@@ -127,7 +127,7 @@ void setUpWindowed(HWND w, int width, int height) {
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-TEST_F(GeometryTest, WindowedSetUpEndsAtTheRequestedClientInsideTheWorkArea) {
+TEST_F(UserGeometry, WindowedSetUpEndsAtTheRequestedClientInsideTheWorkArea) {
     host.work = RECT{100, 50, 1024, 738};
     HWND w = createSized(WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST, false, RECT{20, 10, 820, 610});
     ASSERT_NE(w, nullptr);
@@ -152,7 +152,7 @@ TEST_F(GeometryTest, WindowedSetUpEndsAtTheRequestedClientInsideTheWorkArea) {
     EXPECT_EQ(HIWORD(moves.back().lParam), origin.y);
 }
 
-TEST_F(GeometryTest, FullScreenAndBackRestoresTheSavedWindowExactly) {
+TEST_F(UserGeometry, FullScreenAndBackRestoresTheSavedWindowExactly) {
     RECT r{40, 40, 40 + 720, 40 + 540};
     AdjustWindowRectEx(&r, mainStyle, TRUE, 0);
     fixTrackingSize(r.right - r.left, r.bottom - r.top);
@@ -185,7 +185,7 @@ TEST_F(GeometryTest, FullScreenAndBackRestoresTheSavedWindowExactly) {
     EXPECT_TRUE(host.windowStates.back().hasMenu);
 }
 
-TEST_F(GeometryTest, SetWindowPosHonoursItsFlags) {
+TEST_F(UserGeometry, SetWindowPosHonoursItsFlags) {
     HWND a = createSized(mainStyle, 0, false, RECT{10, 10, 310, 210});
     HWND b = createSized(mainStyle, 0, false, RECT{50, 50, 350, 250});
     ShowWindow(a, SW_SHOWNORMAL);
@@ -213,7 +213,7 @@ TEST_F(GeometryTest, SetWindowPosHonoursItsFlags) {
     EXPECT_FALSE(SetWindowPos(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x5)), nullptr, 0, 0, 1, 1, 0));
 }
 
-TEST_F(GeometryTest, MaximiseFillsTheWorkAreaAndRestoreReturns) {
+TEST_F(UserGeometry, MaximiseFillsTheWorkAreaAndRestoreReturns) {
     host.work = RECT{0, 0, 1024, 728};
     HWND w = createSized(WS_OVERLAPPEDWINDOW, 0, false, RECT{30, 30, 430, 330});
     ShowWindow(w, SW_SHOWNORMAL);
@@ -237,7 +237,7 @@ TEST_F(GeometryTest, MaximiseFillsTheWorkAreaAndRestoreReturns) {
     EXPECT_EQ(outer.right, 430);
 }
 
-TEST_F(GeometryTest, MetricsAndDesktopFollowTheDisplayMode) {
+TEST_F(UserGeometry, MetricsAndDesktopFollowTheDisplayMode) {
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
     host.desktop.width = 800;
     host.desktop.height = 600;
@@ -257,7 +257,7 @@ TEST_F(GeometryTest, MetricsAndDesktopFollowTheDisplayMode) {
     EXPECT_FALSE(SystemParametersInfoA(SPI_GETWORKAREA, 0, nullptr, 0));
 }
 
-TEST_F(GeometryTest, WindowWordsReadBackAndUnknownWindowsGiveZero) {
+TEST_F(UserGeometry, WindowWordsReadBackAndUnknownWindowsGiveZero) {
     HWND w = createSized(mainStyle, 0, false, RECT{0, 0, 200, 200});
     EXPECT_EQ(SetWindowLongA(w, GWL_USERDATA, 1234), 0);
     EXPECT_EQ(GetWindowLongA(w, GWL_USERDATA), 1234);
@@ -271,7 +271,7 @@ TEST_F(GeometryTest, WindowWordsReadBackAndUnknownWindowsGiveZero) {
     EXPECT_FALSE(ClientToScreen(bogus, &p));
 }
 
-TEST(Rectangles, PlainRectangleHelpers) {
+TEST(UserRectangles, PlainRectangleHelpers) {
     RECT a, b, c;
     SetRect(&a, 0, 0, 10, 10);
     SetRect(&b, 5, 5, 20, 20);

@@ -8,7 +8,7 @@ namespace {
 
 using Kind = portable::HostEvent::Kind;
 
-class InputTest : public UserTest {
+class UserInput : public UserTest {
 protected:
     void SetUp() override {
         UserTest::SetUp();
@@ -45,7 +45,7 @@ struct KeyCase {
     std::vector<DWORD> flagBits;  // bits 29..31 of each lParam
 };
 
-TEST_F(InputTest, KeyMessagesCarryTheDocumentedParameters) {
+TEST_F(UserInput, KeyMessagesCarryTheDocumentedParameters) {
     const KeyCase cases[] = {
         {"plain key down and up", {keyDown('M'), keyUp('M')}, {WM_KEYDOWN, WM_KEYUP}, {'M', 'M'},
          {0, previousDown | released}},
@@ -78,7 +78,7 @@ TEST_F(InputTest, KeyMessagesCarryTheDocumentedParameters) {
     }
 }
 
-TEST_F(InputTest, ScanCodesOfLettersAndTheExtendedBit) {
+TEST_F(UserInput, ScanCodesOfLettersAndTheExtendedBit) {
     const auto m = drain({keyDown('M')});
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ((bits(m[0].lParam) >> 16) & 0xFF, 0x32u);
@@ -88,7 +88,7 @@ TEST_F(InputTest, ScanCodesOfLettersAndTheExtendedBit) {
     EXPECT_NE(bits(up[0].lParam) & (1u << 24), 0u) << "extended key";
 }
 
-TEST_F(InputTest, TranslateMessagePutsTheCharacterNext) {
+TEST_F(UserInput, TranslateMessagePutsTheCharacterNext) {
     struct Case {
         const char* name;
         portable::HostEvent event;
@@ -129,7 +129,7 @@ TEST_F(InputTest, TranslateMessagePutsTheCharacterNext) {
     EXPECT_FALSE(PeekMessageA(&none, nullptr, 0, 0, PM_NOREMOVE)) << "releases give no character";
 }
 
-TEST_F(InputTest, KeyStateIsThatOfTheMessageBeingHandled) {
+TEST_F(UserInput, KeyStateIsThatOfTheMessageBeingHandled) {
     host.pending.push_back(keyDown(VK_SHIFT, false, true));
     host.pending.push_back(keyDown('A', false, true));
     host.pending.push_back(keyUp('A', false, true));
@@ -142,7 +142,7 @@ TEST_F(InputTest, KeyStateIsThatOfTheMessageBeingHandled) {
     EXPECT_EQ(GetAsyncKeyState(VK_SHIFT) & 0x8000, 0) << "and is up by now";
 }
 
-TEST_F(InputTest, ClicksArriveInClientCoordinatesAndActivate) {
+TEST_F(UserInput, ClicksArriveInClientCoordinatesAndActivate) {
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
     const auto left = drain({mouseDown(0, origin.x + 10, origin.y + 20)});
@@ -164,14 +164,14 @@ TEST_F(InputTest, ClicksArriveInClientCoordinatesAndActivate) {
     EXPECT_EQ(LOWORD(activations[0].wParam), WA_CLICKACTIVE);
 }
 
-TEST_F(InputTest, KeysWithoutAnActiveWindowAreDropped) {
+TEST_F(UserInput, KeysWithoutAnActiveWindowAreDropped) {
     drain({windowEvent(Kind::Minimise)});
     EXPECT_TRUE(drain({keyDown('M'), keyUp('M')}).empty());
     drain({windowEvent(Kind::Restore)});
     EXPECT_EQ(drain({keyDown('M')}).size(), 1u);
 }
 
-TEST_F(InputTest, AltF4ClosesThroughTheDefaultProcedure) {
+TEST_F(UserInput, AltF4ClosesThroughTheDefaultProcedure) {
     host.pending.push_back(keyDown(VK_MENU, true));
     host.pending.push_back(keyDown(VK_F4, true));
     pumpAll();
@@ -181,7 +181,7 @@ TEST_F(InputTest, AltF4ClosesThroughTheDefaultProcedure) {
     EXPECT_EQ(sys[0].wParam, static_cast<WPARAM>(SC_CLOSE));
 }
 
-TEST_F(InputTest, HostMovesUpdateTheWindowAndReportTheClientOrigin) {
+TEST_F(UserInput, HostMovesUpdateTheWindowAndReportTheClientOrigin) {
     RECT before;
     GetWindowRect(window, &before);
     drain({windowEvent(Kind::WindowMoved, 200, 150)});

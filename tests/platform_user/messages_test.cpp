@@ -8,7 +8,7 @@ namespace {
 
 using Kind = portable::HostEvent::Kind;
 
-class MessagesTest : public UserTest {
+class UserMessages : public UserTest {
 protected:
     void SetUp() override {
         UserTest::SetUp();
@@ -28,7 +28,7 @@ protected:
     }
 };
 
-TEST_F(MessagesTest, CreationAndFirstShowSendTheDocumentedSequence) {
+TEST_F(UserMessages, CreationAndFirstShowSendTheDocumentedSequence) {
     HWND w = createMainLikeWindow();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(messagesOf(w), (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE}));
@@ -56,7 +56,7 @@ TEST_F(MessagesTest, CreationAndFirstShowSendTheDocumentedSequence) {
     EXPECT_EQ(messagesOf(w), (std::vector<UINT>{WM_PAINT}));
 }
 
-TEST_F(MessagesTest, CreateParamsReachTheWindowProcedure) {
+TEST_F(UserMessages, CreateParamsReachTheWindowProcedure) {
     int marker = 5;
     LPVOID seen = nullptr;
     handler = [&](HWND, UINT m, WPARAM, LPARAM l, LRESULT&) {
@@ -68,7 +68,7 @@ TEST_F(MessagesTest, CreateParamsReachTheWindowProcedure) {
     EXPECT_EQ(seen, &marker);
 }
 
-TEST_F(MessagesTest, RefusedCreationGivesNoWindow) {
+TEST_F(UserMessages, RefusedCreationGivesNoWindow) {
     for (UINT refusedAt : {static_cast<UINT>(WM_NCCREATE), static_cast<UINT>(WM_CREATE)}) {
         handler = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT& r) {
             if (m != refusedAt) return false;
@@ -84,7 +84,7 @@ TEST_F(MessagesTest, RefusedCreationGivesNoWindow) {
     }
 }
 
-TEST_F(MessagesTest, UnknownClassOrBadClassRecordFails) {
+TEST_F(UserMessages, UnknownClassOrBadClassRecordFails) {
     EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, instance,
                               nullptr),
               nullptr);
@@ -99,7 +99,7 @@ TEST_F(MessagesTest, UnknownClassOrBadClassRecordFails) {
     EXPECT_EQ(RegisterClassExA(&wc), 0) << "duplicate";
 }
 
-TEST_F(MessagesTest, MinimiseAndRestoreFromTheHost) {
+TEST_F(UserMessages, MinimiseAndRestoreFromTheHost) {
     HWND w = shownWindow();
     host.pending.push_back(windowEvent(Kind::Minimise));
     peekOnce();
@@ -130,7 +130,7 @@ TEST_F(MessagesTest, MinimiseAndRestoreFromTheHost) {
     EXPECT_FALSE(host.windowStates.back().minimised);
 }
 
-TEST_F(MessagesTest, CloseBoxDestroysTheWindowAndTheLoopEnds) {
+TEST_F(UserMessages, CloseBoxDestroysTheWindowAndTheLoopEnds) {
     HWND w = shownWindow();
     handler = [](HWND, UINT m, WPARAM, LPARAM, LRESULT& r) {
         if (m != WM_DESTROY) return false;
@@ -150,7 +150,7 @@ TEST_F(MessagesTest, CloseBoxDestroysTheWindowAndTheLoopEnds) {
     EXPECT_FALSE(host.windowStates.back().visible);
 }
 
-TEST_F(MessagesTest, HostGoingAwayClosesTheMainWindowOrQuits) {
+TEST_F(UserMessages, HostGoingAwayClosesTheMainWindowOrQuits) {
     HWND w = shownWindow();
     host.pending.push_back(windowEvent(Kind::Quit));
     MSG msg;
@@ -164,7 +164,7 @@ TEST_F(MessagesTest, HostGoingAwayClosesTheMainWindowOrQuits) {
     EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), FALSE) << "no window left: the loop gets WM_QUIT";
 }
 
-TEST_F(MessagesTest, PostedMessagesComeInOrderAndQuitComesLast) {
+TEST_F(UserMessages, PostedMessagesComeInOrderAndQuitComesLast) {
     HWND w = shownWindow();
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}  // the pending paint
@@ -189,7 +189,7 @@ TEST_F(MessagesTest, PostedMessagesComeInOrderAndQuitComesLast) {
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) << "WM_QUIT is taken once";
 }
 
-TEST_F(MessagesTest, FiltersSelectByWindowAndRange) {
+TEST_F(UserMessages, FiltersSelectByWindowAndRange) {
     HWND w = shownWindow();
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
@@ -203,7 +203,7 @@ TEST_F(MessagesTest, FiltersSelectByWindowAndRange) {
         << "a filter window that does not exist";
 }
 
-TEST_F(MessagesTest, GetMessageBlocksOnTheHostUntilAnEventArrives) {
+TEST_F(UserMessages, GetMessageBlocksOnTheHostUntilAnEventArrives) {
     HWND w = shownWindow();
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
@@ -214,7 +214,7 @@ TEST_F(MessagesTest, GetMessageBlocksOnTheHostUntilAnEventArrives) {
     EXPECT_EQ(msg.hwnd, w);
 }
 
-TEST_F(MessagesTest, WaitMessageBlocksOnlyWhenNothingIsQueued) {
+TEST_F(UserMessages, WaitMessageBlocksOnlyWhenNothingIsQueued) {
     HWND w = shownWindow();
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {}
@@ -229,7 +229,7 @@ TEST_F(MessagesTest, WaitMessageBlocksOnlyWhenNothingIsQueued) {
     EXPECT_EQ(host.waits, 1);
 }
 
-TEST_F(MessagesTest, MessagesOfADestroyedWindowAreDropped) {
+TEST_F(UserMessages, MessagesOfADestroyedWindowAreDropped) {
     HWND w = shownWindow();
     PostMessageA(w, WM_USER, 0, 0);
     DestroyWindow(w);
@@ -240,7 +240,7 @@ TEST_F(MessagesTest, MessagesOfADestroyedWindowAreDropped) {
     EXPECT_FALSE(DestroyWindow(w));
 }
 
-TEST_F(MessagesTest, SendMessageCallsTheProcedureAtOnce) {
+TEST_F(UserMessages, SendMessageCallsTheProcedureAtOnce) {
     HWND w = shownWindow();
     handler = [](HWND, UINT m, WPARAM wp, LPARAM, LRESULT& r) {
         if (m != WM_USER) return false;
@@ -251,7 +251,7 @@ TEST_F(MessagesTest, SendMessageCallsTheProcedureAtOnce) {
     EXPECT_EQ(messagesOf(w), (std::vector<UINT>{WM_USER}));
 }
 
-TEST_F(MessagesTest, HostHearsTheMainWindowsGeometryMenuAndTitle) {
+TEST_F(UserMessages, HostHearsTheMainWindowsGeometryMenuAndTitle) {
     HWND w = shownWindow();
     ASSERT_FALSE(host.windowStates.empty());
     const portable::HostWindowState s = host.windowStates.back();  // a copy: the list grows below

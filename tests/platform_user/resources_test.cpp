@@ -7,9 +7,9 @@ namespace {
 
 using Entry = portable::MenuEntry;
 
-class ResourcesTest : public UserTest {};
+class UserResources : public UserTest {};
 
-TEST_F(ResourcesTest, MenuResourceBecomesAPopupWithItsItemsInOrder) {
+TEST_F(UserResources, MenuResourceBecomesAPopupWithItsItemsInOrder) {
     HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(menuId));
     ASSERT_NE(menu, nullptr);
     const std::vector<Entry> bar = portable::menuItems(menu);
@@ -36,7 +36,7 @@ TEST_F(ResourcesTest, MenuResourceBecomesAPopupWithItsItemsInOrder) {
     EXPECT_TRUE(portable::menuItems(menu).empty());
 }
 
-TEST_F(ResourcesTest, MissingIdsGiveNothing) {
+TEST_F(UserResources, MissingIdsGiveNothing) {
     EXPECT_EQ(LoadMenuA(instance, MAKEINTRESOURCEA(999)), nullptr);
     EXPECT_EQ(LoadMenuA(instance, "NAMED"), nullptr);
     EXPECT_NE(LoadMenuA(instance, "#102"), nullptr) << "the numeric form of the name";
@@ -49,7 +49,7 @@ TEST_F(ResourcesTest, MissingIdsGiveNothing) {
     EXPECT_EQ(LoadCursorA(nullptr, MAKEINTRESOURCEA(5)), nullptr);
 }
 
-TEST_F(ResourcesTest, AcceleratorsAndIconsAreSharedPerId) {
+TEST_F(UserResources, AcceleratorsAndIconsAreSharedPerId) {
     HACCEL a = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(acceleratorId));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(LoadAcceleratorsA(instance, MAKEINTRESOURCEA(acceleratorId)), a);
@@ -61,7 +61,7 @@ TEST_F(ResourcesTest, AcceleratorsAndIconsAreSharedPerId) {
     EXPECT_NE(LoadCursorA(nullptr, IDC_HELP), LoadCursorA(nullptr, IDC_ARROW));
 }
 
-TEST_F(ResourcesTest, ResourcesFollowTheInstalledTable) {
+TEST_F(UserResources, ResourcesFollowTheInstalledTable) {
     portable::installResourceTable(nullptr);
     EXPECT_EQ(LoadMenuA(instance, MAKEINTRESOURCEA(menuId)), nullptr);
     EXPECT_EQ(LoadAcceleratorsA(instance, MAKEINTRESOURCEA(acceleratorId)), nullptr);
@@ -69,7 +69,7 @@ TEST_F(ResourcesTest, ResourcesFollowTheInstalledTable) {
     EXPECT_NE(LoadAcceleratorsA(instance, MAKEINTRESOURCEA(acceleratorId)), nullptr);
 }
 
-TEST_F(ResourcesTest, ClassMenuComesWithTheWindowAndGoesWithIt) {
+TEST_F(UserResources, ClassMenuComesWithTheWindowAndGoesWithIt) {
     registerProbeClass(true);
     HWND w = createMainLikeWindow();
     ASSERT_NE(w, nullptr);
@@ -80,7 +80,7 @@ TEST_F(ResourcesTest, ClassMenuComesWithTheWindowAndGoesWithIt) {
     EXPECT_FALSE(IsMenu(menu));
 }
 
-TEST_F(ResourcesTest, ChoosingAMenuItemPostsItsCommand) {
+TEST_F(UserResources, ChoosingAMenuItemPostsItsCommand) {
     registerProbeClass(true);
     HWND w = createMainLikeWindow();
     ShowWindow(w, SW_SHOWNORMAL);
@@ -96,7 +96,7 @@ TEST_F(ResourcesTest, ChoosingAMenuItemPostsItsCommand) {
     EXPECT_EQ(HIWORD(commands[0].wParam), 0) << "from a menu";
 }
 
-TEST_F(ResourcesTest, SetMenuMovesTheClientAreaByTheMenuLine) {
+TEST_F(UserResources, SetMenuMovesTheClientAreaByTheMenuLine) {
     registerProbeClass(true);
     HWND w = createMainLikeWindow();
     ShowWindow(w, SW_SHOWNORMAL);

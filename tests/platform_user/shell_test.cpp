@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ShellTest : public ::testing::Test {
+class UserShell : public ::testing::Test {
 protected:
     void SetUp() override {
         portable::setProcessLauncher([this](const std::vector<std::string>& argv) {
@@ -35,7 +35,7 @@ protected:
 
 std::intptr_t code(HINSTANCE result) { return reinterpret_cast<std::intptr_t>(result); }
 
-TEST_F(ShellTest, AddressArrivesAsOneArgumentWithItsScheme) {
+TEST_F(UserShell, AddressArrivesAsOneArgumentWithItsScheme) {
     const char* hostile = "example.org/orv/index.html?vrix9; rm -rf ~ $(touch pwned) `id` a b";
     const std::intptr_t r = code(ShellExecuteA(nullptr, "open", hostile, nullptr, nullptr, SW_SHOWNORMAL));
     EXPECT_GT(r, 32);
@@ -43,7 +43,7 @@ TEST_F(ShellTest, AddressArrivesAsOneArgumentWithItsScheme) {
     EXPECT_EQ(launched[0], (std::vector<std::string>{"xdg-open", std::string("http://") + hostile}));
 }
 
-TEST_F(ShellTest, SchemeIsAddedOnlyToBareAddresses) {
+TEST_F(UserShell, SchemeIsAddedOnlyToBareAddresses) {
     const struct {
         const char* given;
         const char* opened;
@@ -58,7 +58,7 @@ TEST_F(ShellTest, SchemeIsAddedOnlyToBareAddresses) {
     for (const auto& c : cases) EXPECT_EQ(portable::addressForOpener(c.given), c.opened) << c.given;
 }
 
-TEST_F(ShellTest, VerbsFilesAndLaunchFailuresGiveShellErrors) {
+TEST_F(UserShell, VerbsFilesAndLaunchFailuresGiveShellErrors) {
     EXPECT_GT(code(ShellExecuteA(nullptr, nullptr, "example.org", nullptr, nullptr, SW_SHOWNORMAL)), 32)
         << "no verb means open";
     EXPECT_GT(code(ShellExecuteA(nullptr, "OPEN", "example.org", nullptr, nullptr, SW_SHOWNORMAL)), 32);
@@ -79,7 +79,7 @@ TEST_F(ShellTest, VerbsFilesAndLaunchFailuresGiveShellErrors) {
 }
 
 // A stand-in opener on PATH that writes its arguments, one per line, to a file.
-class RealOpenerTest : public ::testing::Test {
+class UserShellOpener : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("tavrelle-shell-" + std::to_string(::getpid()));
@@ -113,7 +113,7 @@ protected:
     std::string savedPath;
 };
 
-TEST_F(RealOpenerTest, OpenerGetsTheAddressVerbatimAndIsReaped) {
+TEST_F(UserShellOpener, OpenerGetsTheAddressVerbatimAndIsReaped) {
     const std::string address = "example.org/a b;touch " + (dir / "semicolon").string() + " $(touch " +
                                 (dir / "substitution").string() + ")";
     ASSERT_GT(code(ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL)), 32);
@@ -132,7 +132,7 @@ TEST_F(RealOpenerTest, OpenerGetsTheAddressVerbatimAndIsReaped) {
     EXPECT_EQ(errno, ECHILD) << "no child left behind, not even a zombie";
 }
 
-TEST_F(RealOpenerTest, MissingOpenerIsNoAssociation) {
+TEST_F(UserShellOpener, MissingOpenerIsNoAssociation) {
     fs::remove(dir / "bin" / "xdg-open");
     EXPECT_EQ(code(ShellExecuteA(nullptr, "open", "example.org", nullptr, nullptr, SW_SHOWNORMAL)), SE_ERR_NOASSOC);
 }
