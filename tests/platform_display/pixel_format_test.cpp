@@ -146,3 +146,70 @@ TEST(DirectDrawStructuresTest, RecordSizesFollowThePlatform) {
 
 }  // namespace
 }  // namespace display_test
+
+namespace display_test {
+namespace {
+
+// Desktops in every layout: the screen's context and new surfaces follow the display's format,
+// and a windowed primary presents through it (8 bits through the fixed palette).
+class DesktopLayoutTest : public ::testing::TestWithParam<PixelLayout> {
+protected:
+    void TearDown() override { portable::installHost(nullptr); }
+};
+
+TEST_P(DesktopLayoutTest, ScreenAndSurfacesFollowTheDesktop) {
+    HeadlessConfig config;
+    config.desktop = DisplayMode{640, 400, GetParam(), 60};
+    HeadlessHost host(config);
+    portable::installHost(&host);
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(screen, HORZRES), 640);
+    EXPECT_EQ(GetDeviceCaps(screen, VERTRES), 400);
+    EXPECT_EQ(GetDeviceCaps(screen, PLANES) * GetDeviceCaps(screen, BITSPIXEL), portable::bitsPerPixel(GetParam()));
+    ReleaseDC(nullptr, screen);
+
+    LPDIRECTDRAW7 dd = nullptr;
+    ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&dd), IID_IDirectDraw7, nullptr), DD_OK);
+    ASSERT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_NORMAL), DD_OK);
+    DDSURFACEDESC2 d = blankDesc();
+    d.dwFlags = DDSD_CAPS;
+    d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    LPDIRECTDRAWSURFACE7 primary = nullptr;
+    ASSERT_EQ(dd->CreateSurface(&d, &primary, nullptr), DD_OK);
+    d = blankDesc();
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    d.dwWidth = 32;
+    d.dwHeight = 16;
+    d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+    LPDIRECTDRAWSURFACE7 back = nullptr;
+    ASSERT_EQ(dd->CreateSurface(&d, &back, nullptr), DD_OK);
+    DDPIXELFORMAT f{};
+    f.dwSize = sizeof f;
+    ASSERT_EQ(back->GetPixelFormat(&f), DD_OK);
+    EXPECT_EQ(f.dwRGBBitCount, static_cast<DWORD>(portable::bitsPerPixel(GetParam())));
+
+    // Orange text on black, blitted into the window and captured as RGB.
+    HDC dc = nullptr;
+    ASSERT_EQ(back->GetDC(&dc), DD_OK);
+    SetBkColor(dc, 0);
+    SetTextColor(dc, RGB(255, 160, 0));
+    TextOutA(dc, 0, 0, "##", 2);
+    COLORREF shown = GetPixel(dc, 2, 5);  // inside the '#' bar
+    back->ReleaseDC(dc);
+    RECT window{0, 0, 32, 16};
+    ASSERT_EQ(primary->Blt(&window, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    ASSERT_EQ(host.frames().size(), 1u);
+    const std::uint32_t rgb = host.frames().back().pixel(2, 5);
+    EXPECT_EQ(rgb, ((shown & 0xFF) << 16) | (shown & 0xFF00) | ((shown >> 16) & 0xFF));
+    EXPECT_GE(rgb >> 16, 0xF0u);  // red stays near full in every layout
+    EXPECT_EQ(host.frames().back().pixel(0, 0), 0u);
+    back->Release();
+    primary->Release();
+    dd->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLayout, DesktopLayoutTest, ::testing::ValuesIn(everyLayout),
+                         [](const auto& info) { return std::string(layoutName(info.param)); });
+
+}  // namespace
+}  // namespace display_test
