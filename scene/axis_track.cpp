@@ -18,25 +18,6 @@ int AxisTrack::stepFor(bool redraw, int i) {
     return steps[i];
 }
 
-bool AxisTrack::shiftAndClip(int step, int& a, int& b, int& da, int& db) const {
-    da = a + step;
-    db = b + step;
-    if (step > 0) {
-        if (da > hi) return false;
-        if (db > hi) {
-            b -= db - hi;
-            db = hi;
-        }
-    } else if (step < 0) {
-        if (db < lo) return false;
-        if (da < lo) {
-            a += lo - da;
-            da = lo;
-        }
-    }
-    return true;
-}
-
 void AxisTrack::resizeTo(OwnedArray<float>& a, int count) {
     if (count < 1) count = 1;
     if (a.count() != count) a.resize(count);

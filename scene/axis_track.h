@@ -68,7 +68,24 @@ struct AxisTrack {
     int stepFor(bool redraw, int i);
     // Displaces the source interval [a, b] by step; cuts the destination [da, db] at the region's
     // edge and shrinks the source to match. False when the destination lies wholly outside.
-    bool shiftAndClip(int step, int& a, int& b, int& da, int& db) const;
+    bool shiftAndClip(int step, int& a, int& b, int& da, int& db) const {
+        da = a + step;
+        db = b + step;
+        if (step > 0) {
+            if (da > hi) return false;
+            if (db > hi) {
+                b -= db - hi;
+                db = hi;
+            }
+        } else if (step < 0) {
+            if (db < lo) return false;
+            if (da < lo) {
+                a += lo - da;
+                da = lo;
+            }
+        }
+        return true;
+    }
 
     // Resizes an array to max(count, 1) zero-filled elements; one already of that size is kept.
     static void resizeTo(OwnedArray<float>& a, int count);

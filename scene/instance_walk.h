@@ -39,6 +39,21 @@ public:
         end = e > hi_ ? hi_ : e;
     }
 
+    // AxisTrack::shiftAndClip without branches on the step's sign. With a in [lo, hi] a positive
+    // step can only cut the end and a negative one only the start, so both cuts may be applied.
+    bool shiftAndClip(int step, int& a, int& b, int& da, int& db) const {
+        da = a + step;
+        db = b + step;
+        const bool ok = da <= hi_ && db >= lo_;
+        const int cutEnd = db > hi_ ? db - hi_ : 0;
+        const int cutStart = da < lo_ ? lo_ - da : 0;
+        b -= cutEnd;
+        db -= cutEnd;
+        a += cutStart;
+        da += cutStart;
+        return ok;
+    }
+
 private:
     const float* phases_;
     double position_;

@@ -62,11 +62,20 @@ void redrawValues(SceneLayer& layer, int count, bool phases, bool steps) {
     }
 }
 
+// Instances are laid out in batches: the geometry of a batch depends on no pixel, so all of
+// it is computed first (announcing each block's rows to the cache through `touch`) and the
+// batch's blocks are drawn afterwards, in instance order.
+constexpr int batchSize = 64;
+
+struct NoTouch {
+    void operator()(const InstanceBlocks&) const {}
+};
+
 // Walks the layer's instances in order and hands each whose blocks exist to `draw`. Random
 // values are drawn first (each generator is independent, so drawing them ahead of the walk
 // gives the same values as drawing them instance by instance).
-template <bool Displaced, typename Draw>
-void forEachInstance(SceneLayer& layer, bool redraw, Draw&& draw) {
+template <bool Displaced, typename Draw, typename Touch = NoTouch>
+void forEachInstance(SceneLayer& layer, bool redraw, Draw&& draw, Touch&& touch = Touch{}) {
     const int count = layer.instanceCount();
     if (count <= 0) return;
     bool redrawPhases = redraw;
@@ -80,45 +89,68 @@ void forEachInstance(SceneLayer& layer, bool redraw, Draw&& draw) {
     const InstanceWalk wy(ty);
     const std::int16_t* stepsX = tx.steps.data();
     const std::int16_t* stepsY = ty.steps.data();
-    InstanceBlocks b{};
-    for (int i = 0; i < count; ++i) {
-        wx.sourceInterval(i, b.c.x0, b.c.x1);
-        wy.sourceInterval(i, b.c.y0, b.c.y1);
-        if constexpr (Displaced) {
-            const bool okX = tx.shiftAndClip(stepsX[i], b.c.x0, b.c.x1, b.d.x0, b.d.x1);
-            const bool okY = ty.shiftAndClip(stepsY[i], b.c.y0, b.c.y1, b.d.y0, b.d.y1);
-            if (!okX || !okY) continue;
+    InstanceBlocks batch[batchSize];
+    for (int begin = 0; begin < count; begin += batchSize) {
+        const int end = count - begin < batchSize ? count : begin + batchSize;
+        int filled = 0;
+        for (int i = begin; i < end; ++i) {
+            InstanceBlocks& b = batch[filled];
+            wx.sourceInterval(i, b.c.x0, b.c.x1);
+            wy.sourceInterval(i, b.c.y0, b.c.y1);
+            if constexpr (Displaced) {
+                const bool okX = wx.shiftAndClip(stepsX[i], b.c.x0, b.c.x1, b.d.x0, b.d.x1);
+                const bool okY = wy.shiftAndClip(stepsY[i], b.c.y0, b.c.y1, b.d.y0, b.d.y1);
+                if (!(okX & okY)) continue;
+            }
+            touch(b);
+            ++filled;
         }
-        draw(b);
+        for (int k = 0; k < filled; ++k) draw(batch[k]);
     }
 }
 
 // ---- block moves, one row at a time
 
-inline void copyRow(std::uint32_t* d, const std::uint32_t* s, int w) {
-    for (int x = 0; x < w; ++x) d[x] = s[x];
-}
-inline void halfRow(std::uint32_t* d, const std::uint32_t* s, int w) {
-    for (int x = 0; x < w; ++x) d[x] = blendHalfPixel(d[x], s[x]);
+// Rows of a block are a few pixels long: handled in pieces of four pixels, which the compiler
+// turns into vector operations, and a tail of at most three, written out so that no loop
+// machinery is spent on it.
+template <typename Op>
+inline void forRowPieces(int w, Op&& op) {
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+        for (int k = 0; k < 4; ++k) op(x + k);
+    }
+    if (x < w) op(x);
+    if (x + 1 < w) op(x + 1);
+    if (x + 2 < w) op(x + 2);
 }
 
-// Rectangle r of `from` moved onto the target at (toX, toY) by mode (0 copy, 1 half, else mix).
+inline void copyRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int w) {
+    forRowPieces(w, [&](int x) { d[x] = s[x]; });
+}
+inline void halfRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int w) {
+    forRowPieces(w, [&](int x) { d[x] = blendHalfPixel(d[x], s[x]); });
+}
+
+// One row of `from` put onto the target row by mode (0 copy, 1 half blend, else table mix).
+template <int Mode>
+inline void moveRow(const BlockModifier& m, std::uint32_t* to, const std::uint32_t* from, int w) {
+    if constexpr (Mode == 0) {
+        copyRow(to, from, w);
+    } else if constexpr (Mode == 1) {
+        halfRow(to, from, w);
+    } else {
+        mixRow(to, keepTables(m), from, takeTables(m), w);
+    }
+}
+
+// Rectangle r of `from` moved onto the target at (toX, toY).
 template <int Mode>
 inline void moveRect(const BlockModifier& m, Image32& target, int toX, int toY, const Image32& from,
                      const BlockRect& r) {
     const int w = r.x1 - r.x0 + 1;
     if (w <= 0) return;
-    for (int y = r.y0; y <= r.y1; ++y) {
-        std::uint32_t* d = target.row(toY + y - r.y0) + toX;
-        const std::uint32_t* s = from.row(y) + r.x0;
-        if constexpr (Mode == 0) {
-            copyRow(d, s, w);
-        } else if constexpr (Mode == 1) {
-            halfRow(d, s, w);
-        } else {
-            mixRow(d, keepTables(m), s, takeTables(m), w);
-        }
-    }
+    for (int y = r.y0; y <= r.y1; ++y) moveRow<Mode>(m, target.row(toY + y - r.y0) + toX, from.row(y) + r.x0, w);
 }
 
 inline void snapshot(Image32& to, const Image32& from, const BlockRect& r) {
@@ -127,7 +159,8 @@ inline void snapshot(Image32& to, const Image32& from, const BlockRect& r) {
     for (int y = r.y0; y <= r.y1; ++y) copyRow(to.row(y) + r.x0, from.row(y) + r.x0, w);
 }
 
-// The block modifier's operation with its flags fixed at compile time.
+// The block modifier's operation with its flags fixed at compile time, through the scene's
+// scratch images.
 template <int Mode, bool ReadCanvas, bool Swap>
 inline void moveBlock(const BlockModifier& m, const BlockRect& d, const BlockRect& c, Image32& target,
                       const Image32& source, Image32* scratchA, Image32* scratchB) {
@@ -145,15 +178,85 @@ inline void moveBlock(const BlockModifier& m, const BlockRect& d, const BlockRec
     }
 }
 
+// Blocks up to this many pixels keep their snapshots on the stack instead of in the scratch
+// images. Each snapshot is read only right after it was taken, at the same block, so where it
+// is kept changes nothing on the canvas.
+constexpr int localBlockPixels = 1024;
+
+// An image's pixels and row stride held by value, so that pixel stores cannot make the compiler
+// read the image's fields again.
+struct PixelPlane {
+    std::uint32_t* pixels;
+    std::int64_t stride;
+    explicit PixelPlane(const Image32& image) : pixels(image.pixels), stride(image.width) {}
+    std::uint32_t* at(int x, int y) const { return pixels + y * stride + x; }
+};
+
+inline void gather(std::uint32_t* __restrict to, const PixelPlane& from, const BlockRect& r, int w) {
+    for (int y = r.y0; y <= r.y1; ++y, to += w) copyRow(to, from.at(r.x0, y), w);
+}
+
+template <int Mode, bool ReadCanvas, bool Swap>
+inline void moveBlockLocal(const BlockModifier& m, const BlockRect& d, const BlockRect& c, const PixelPlane target,
+                           const PixelPlane source) {
+    const int w = c.x1 - c.x0 + 1;
+    const int h = c.y1 - c.y0 + 1;
+    std::uint32_t savedC[ReadCanvas ? localBlockPixels : 1];
+    std::uint32_t savedD[Swap ? localBlockPixels : 1];
+    const std::uint32_t* block = nullptr;
+    std::int64_t blockStride = 0;
+    if constexpr (ReadCanvas) {
+        gather(savedC, target, c, w);
+        block = savedC;
+        blockStride = w;
+    } else {
+        block = source.at(c.x0, c.y0);
+        blockStride = source.stride;
+    }
+    if constexpr (Swap) gather(savedD, target, d, w);
+    for (int r = 0; r < h; ++r) moveRow<Mode>(m, target.at(d.x0, d.y0 + r), block + r * blockStride, w);
+    if constexpr (Swap) {
+        for (int r = 0; r < h; ++r) moveRow<Mode>(m, target.at(c.x0, c.y0 + r), savedD + r * w, w);
+    }
+}
+
+// Announces the rows a block move will touch.
+struct TouchBlockRows {
+    PixelPlane target;
+    PixelPlane source;
+    bool readsSource;
+    void operator()(const InstanceBlocks& b) const {
+        for (int y = b.c.y0; y <= b.c.y1; ++y) {
+            __builtin_prefetch(target.at(b.c.x0, y), 1);
+            if (readsSource) __builtin_prefetch(source.at(b.c.x0, y), 0);
+        }
+        for (int y = b.d.y0; y <= b.d.y1; ++y) __builtin_prefetch(target.at(b.d.x0, y), 1);
+    }
+};
+
 template <int Mode, bool ReadCanvas, bool Swap>
 void renderBlocksWith(SceneLayer& layer, const BlockModifier& m, bool redraw) {
     Image32& target = *layer.target;
     const Image32& source = *layer.source;
+    const PixelPlane targetPlane(target);
+    const PixelPlane sourcePlane(source);
+    const TouchBlockRows touch{targetPlane, sourcePlane, !ReadCanvas};
+    const std::int64_t blockPixels = static_cast<std::int64_t>(layer.trackX.size) * layer.trackY.size;
+    if (blockPixels <= localBlockPixels) {
+        forEachInstance<true>(
+            layer, redraw,
+            [&](const InstanceBlocks& blocks) {
+                moveBlockLocal<Mode, ReadCanvas, Swap>(m, blocks.d, blocks.c, targetPlane, sourcePlane);
+            },
+            touch);
+        return;
+    }
     Image32* a = layer.scratchA;
     Image32* b = layer.scratchB;
-    forEachInstance<true>(layer, redraw, [&](const InstanceBlocks& blocks) {
-        moveBlock<Mode, ReadCanvas, Swap>(m, blocks.d, blocks.c, target, source, a, b);
-    });
+    forEachInstance<true>(
+        layer, redraw,
+        [&](const InstanceBlocks& blocks) { moveBlock<Mode, ReadCanvas, Swap>(m, blocks.d, blocks.c, target, source, a, b); },
+        touch);
 }
 
 template <int Mode>
