@@ -161,7 +161,7 @@ HRESULT DirectDrawObject::TestCooperativeLevel() {
 
 HRESULT DirectDrawObject::RestoreAllSurfaces() {
     HRESULT first = DD_OK;
-    for (SurfaceObject* surface : std::vector<SurfaceObject*>(surfaces_)) {
+    for (SurfaceObject* surface : surfaces_) {  // restoring adds and removes no surface
         if (surface->role().backBuffer) continue;  // its front restores it
         const HRESULT status = surface->Restore();
         if (FAILED(status) && SUCCEEDED(first)) first = status;

@@ -34,9 +34,9 @@ SurfaceObject::SurfaceObject(DirectDrawObject* owner, int width, int height, Pix
       layout_(layout),
       role_(role),
       memory_(static_cast<std::size_t>(pitch_) * static_cast<std::size_t>(height)) {
+    owner_->adopt(this);  // first: the only step that can still fail
     if (role_.backBuffer) references_ = 0;  // its front holds it; GetAttachedSurface hands out references
     else owner_->AddRef();
-    owner_->adopt(this);
     markRestored();
     fillWithJunk();  // new surface memory holds whatever was there before
 }
