@@ -175,6 +175,8 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int cx, in
         target.bottom = target.top + h;
         window->maximised = false;
     }
+    const bool placed = target.left != window->outer.left || target.top != window->outer.top ||
+                        target.right != window->outer.right || target.bottom != window->outer.bottom;
     window->outer = target;
     if (!window->maximised) window->normalOuter = target;
 
@@ -184,7 +186,9 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int cx, in
     if (!window) return TRUE;
     if (!(flags & SWP_NOACTIVATE) && window->visible && !window->isChild() && !window->minimised && window->enabled)
         activate(handle, WA_ACTIVE);
-    if (!(flags & SWP_NOREDRAW) && findWindow(handle)) findWindow(handle)->needsPaint = true;
+    window = findWindow(handle);
+    if (!window) return TRUE;
+    if (placed && !(flags & SWP_NOREDRAW)) window->needsPaint = true;
     reportGeometry(handle, false);
     notifyHost(handle);
     return TRUE;
