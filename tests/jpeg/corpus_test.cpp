@@ -137,17 +137,33 @@ double psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>&
     return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
-// Largest accurate-path difference from the djpeg integer transform: 3 levels (rounding order and
-// colour constants) unless a file has its own measured bound.
+// Largest accurate-path difference from the djpeg integer transform: 3 levels (rounding order
+// and colour constants) on every file; measured 3 at most, 0 to 2 on grey files.
 int accurateBound(const std::string& file) {
     (void)file;
     return 3;
 }
 
-// Fast-path PSNR floor against djpeg's fast transform, per class of file.
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+// Fast-path PSNR floor against djpeg's fast transform (another fast transform with rounding),
+// per class of file, about 1.5 dB under the lowest value measured in the class.
 double fastPsnrFloor(const ManifestRow& row) {
-    (void)row;
-    return 30.0;
+    if (startsWith(row.file, "size")) {
+        return 54.0;  // pictures of a few blocks, mostly edge padding: lowest 55.3 dB
+    }
+    if (startsWith(row.file, "q100")) {
+        return 52.0;  // quantiser 1 everywhere, where the scaled tables are coarsest: lowest 53.3 dB
+    }
+    if (startsWith(row.file, "q5") || startsWith(row.file, "qt16")) {
+        return 69.0;  // 16-bit tables, few coefficients: lowest 70.5 dB
+    }
+    if (row.progressive) {
+        return 60.0;  // progressive: lowest 61.7 dB
+    }
+    return 57.0;  // other sequential files: lowest 58.9 dB
 }
 
 class JpegCorpus : public ::testing::TestWithParam<ManifestRow> {};

@@ -12,7 +12,9 @@ std::int32_t TestMemoryStream::read(std::uint8_t* buffer, std::int32_t maxBytes,
     }
     const std::size_t left = bytes_.size() - position_;
     const std::size_t count = std::min<std::size_t>({left, static_cast<std::size_t>(maxBytes), static_cast<std::size_t>(chunk_)});
-    std::memcpy(buffer, bytes_.data() + position_, count);
+    if (count > 0) {
+        std::memcpy(buffer, bytes_.data() + position_, count);
+    }
     position_ += count;
     if (position_ == bytes_.size()) {
         endOfStream = true;
