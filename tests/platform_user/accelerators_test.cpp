@@ -111,3 +111,58 @@ TEST_F(UserAccelerators, NothingToTranslateWithoutTableWindowOrMessage) {
 
 }  // namespace
 }  // namespace usertest
+
+namespace usertest {
+namespace {
+
+// The program's loop: look without removing, take, accelerators first, else translate and
+// dispatch; with nothing queued and the window minimised, wait for the host.
+int programLoop(HWND window, HACCEL accelerators, int& waits) {
+    MSG msg;
+    for (int guard = 0; guard < 1000; ++guard) {
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+            if (got == 0) return static_cast<int>(msg.wParam);
+            if (got < 0) continue;
+            if (TranslateAcceleratorA(window, accelerators, &msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        } else {
+            ++waits;
+            WaitMessage();
+        }
+    }
+    ADD_FAILURE() << "the loop did not end";
+    return -1;
+}
+
+TEST_F(UserAccelerators, EscEndsTheProgramsLoopThroughCloseAndDestroy) {
+    handler = [](HWND w, UINT m, WPARAM wp, LPARAM, LRESULT& r) {
+        r = 0;
+        if (m == WM_COMMAND && LOWORD(wp) == cmdExit) {
+            PostMessageA(w, WM_CLOSE, 0, 0);
+            return true;
+        }
+        if (m == WM_DESTROY) {
+            PostQuitMessage(0);
+            return true;
+        }
+        return false;
+    };
+    host.later.push_back(windowEvent(portable::HostEvent::Kind::Minimise));
+    host.later.push_back(windowEvent(portable::HostEvent::Kind::Restore));
+    host.later.push_back(keyDown('M'));
+    host.later.push_back(keyDown(VK_ESCAPE));
+    int waits = 0;
+    EXPECT_EQ(programLoop(window, table, waits), 0);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(waits, 4) << "one wait per host event";
+    std::vector<UINT> seen;
+    for (const auto& r : record)
+        if (r.message == WM_KEYDOWN || r.message == WM_COMMAND || r.message == WM_CLOSE || r.message == WM_DESTROY)
+            seen.push_back(r.message);
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_KEYDOWN, WM_COMMAND, WM_CLOSE, WM_DESTROY}));
+}
+
+}  // namespace
+}  // namespace usertest

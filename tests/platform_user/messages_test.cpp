@@ -281,3 +281,75 @@ TEST_F(UserMessages, HostHearsTheMainWindowsGeometryMenuAndTitle) {
 
 }  // namespace
 }  // namespace usertest
+
+namespace usertest {
+namespace {
+
+class UserQueue : public UserTest {
+protected:
+    void SetUp() override {
+        UserTest::SetUp();
+        registerProbeClass();
+        window = createMainLikeWindow();
+        ShowWindow(window, SW_SHOWNORMAL);
+        pumpAll();
+        clearRecord();
+    }
+    HWND window = nullptr;
+};
+
+TEST_F(UserQueue, PostingStopsAtTheQueueLimit) {
+    int posted = 0;
+    while (posted < 20000 && PostMessageA(window, WM_USER, 0, 0)) ++posted;
+    EXPECT_EQ(posted, 10000);
+    pumpAll();
+    EXPECT_TRUE(PostMessageA(window, WM_USER, 0, 0)) << "room again once taken";
+}
+
+TEST_F(UserQueue, MouseMovesCoalesceWhileWaiting) {
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    for (int i = 0; i < 5; ++i) {
+        portable::HostEvent e;
+        e.kind = portable::HostEvent::Kind::MouseMove;
+        e.x = origin.x + i;
+        e.y = origin.y + 2 * i;
+        host.pending.push_back(e);
+    }
+    pumpAll();
+    const auto moves = recordedOf(window, WM_MOUSEMOVE);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(LOWORD(moves[0].lParam), 4);
+    EXPECT_EQ(HIWORD(moves[0].lParam), 8);
+}
+
+TEST_F(UserQueue, HostActivationReachesTheWindow) {
+    host.pending.push_back(windowEvent(portable::HostEvent::Kind::Deactivate));
+    host.pending.push_back(windowEvent(portable::HostEvent::Kind::Activate));
+    pumpAll();
+    const auto activations = recordedOf(window, WM_ACTIVATE);
+    ASSERT_EQ(activations.size(), 2u);
+    EXPECT_EQ(LOWORD(activations[0].wParam), WA_INACTIVE);
+    EXPECT_EQ(LOWORD(activations[1].wParam), WA_ACTIVE);
+    EXPECT_EQ(GetActiveWindow(), window);
+}
+
+WNDPROC previousProc = nullptr;
+int subclassed = 0;
+LRESULT CALLBACK countingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    ++subclassed;
+    return CallWindowProcA(previousProc, w, m, wp, lp);
+}
+
+TEST_F(UserQueue, SubclassingReplacesTheProcedure) {
+    subclassed = 0;
+    previousProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&countingProc)));
+    EXPECT_EQ(previousProc, &probeProc);
+    SendMessageA(window, WM_USER, 0, 0);
+    EXPECT_EQ(subclassed, 1);
+    EXPECT_EQ(messagesOf(window), (std::vector<UINT>{WM_USER})) << "passed on to the original";
+}
+
+}  // namespace
+}  // namespace usertest
