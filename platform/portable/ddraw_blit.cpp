@@ -36,32 +36,36 @@ struct BlitJob {
 
 template <int Bytes>
 void copyPixels(const BlitJob& job) {
-    const long long dstW = job.dstRect.right - job.dstRect.left;
-    const long long dstH = job.dstRect.bottom - job.dstRect.top;
-    const long long srcW = job.srcRect.right - job.srcRect.left;
-    const long long srcH = job.srcRect.bottom - job.srcRect.top;
+    // Differences in 64 bits: a clipped destination rectangle may reach far off the surface.
+    const long long dstW = static_cast<long long>(job.dstRect.right) - job.dstRect.left;
+    const long long dstH = static_cast<long long>(job.dstRect.bottom) - job.dstRect.top;
+    const long long srcW = static_cast<long long>(job.srcRect.right) - job.srcRect.left;
+    const long long srcH = static_cast<long long>(job.srcRect.bottom) - job.srcRect.top;
     const bool stretch = dstW != srcW || dstH != srcH;
     // Source position per destination pixel in 32.32 fixed point: destination pixel d samples
     // source pixel floor(d x src / dst). The step is rounded up, which keeps that exact for every
-    // side below 65,536 pixels (surfaces are at most 16,384).
+    // destination side below 65,536 pixels; beyond that the last source pixel bounds the sample.
     const std::uint64_t stepX = ((static_cast<std::uint64_t>(srcW) << 32) + static_cast<std::uint64_t>(dstW) - 1) /
                                 static_cast<std::uint64_t>(dstW);
     const std::uint64_t stepY = ((static_cast<std::uint64_t>(srcH) << 32) + static_cast<std::uint64_t>(dstH) - 1) /
                                 static_cast<std::uint64_t>(dstH);
+    const long long lastX = srcW - 1;
+    const long long lastY = srcH - 1;
     const int count = job.written.right - job.written.left;
     for (int y = job.written.top; y < job.written.bottom; ++y) {
-        const long long sy = job.srcRect.top + static_cast<long long>((static_cast<std::uint64_t>(y - job.dstRect.top) * stepY) >> 32);
-        const std::uint8_t* srcRow = job.src.pixels + sy * job.src.pitch;
+        const auto rowOffset = static_cast<std::uint64_t>(static_cast<long long>(y) - job.dstRect.top);
+        const long long sy = job.srcRect.top + std::min(static_cast<long long>((rowOffset * stepY) >> 32), lastY);
+        const std::uint8_t* srcRow = job.src.pixels + sy * job.src.pitch + static_cast<long long>(job.srcRect.left) * Bytes;
         std::uint8_t* out = job.dst.pixels + static_cast<long long>(y) * job.dst.pitch +
                             static_cast<long long>(job.written.left) * Bytes;
+        const long long columnOffset = static_cast<long long>(job.written.left) - job.dstRect.left;
         if (!stretch && !job.keyed) {
-            const long long sx = job.srcRect.left + (job.written.left - job.dstRect.left);
-            std::memmove(out, srcRow + sx * Bytes, static_cast<std::size_t>(count) * Bytes);
+            std::memmove(out, srcRow + columnOffset * Bytes, static_cast<std::size_t>(count) * Bytes);
             continue;
         }
-        std::uint64_t pos = static_cast<std::uint64_t>(job.written.left - job.dstRect.left) * stepX;
+        std::uint64_t pos = static_cast<std::uint64_t>(columnOffset) * stepX;
         for (int i = 0; i < count; ++i, pos += stepX, out += Bytes) {
-            const std::uint8_t* in = srcRow + (job.srcRect.left + static_cast<long long>(pos >> 32)) * Bytes;
+            const std::uint8_t* in = srcRow + std::min(static_cast<long long>(pos >> 32), lastX) * Bytes;
             if (job.keyed) {
                 const DWORD v = readNative(in, Bytes);
                 if (v >= job.key.dwColorSpaceLowValue && v <= job.key.dwColorSpaceHighValue) continue;

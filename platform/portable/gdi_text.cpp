@@ -82,6 +82,7 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
 
 BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size) {
     if (!portable::liveDC(dc) || !size || length < 0 || (length > 0 && !text)) return FALSE;
+    if (length > 0x7FFFFFFF / font8x16Width) return FALSE;  // wider than any extent can say
     size->cx = length * font8x16Width;
     size->cy = font8x16Height;
     return TRUE;

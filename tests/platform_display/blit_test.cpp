@@ -276,5 +276,18 @@ TEST_F(WindowedPrimaryTest, ClipperCutsTheBlitToTheVisibleClientArea) {
     EXPECT_EQ(host.frames().size(), 1u);
 }
 
+TEST_F(WindowedPrimaryTest, HugeClippedStretchSamplesOnlyTheSource) {
+    portable::installClientAreaQuery(&clientAt);
+    client = RECT{0, 0, 1024, 768};
+    LPDIRECTDRAWSURFACE7 primary = makeWindowedPrimary();
+    LPDIRECTDRAWSURFACE7 src = makeSurface(2, 2, PixelLayout::Xrgb8888, false);
+    fillPixels(src, [](int x, int y) { return static_cast<DWORD>(0x100 + x + 2 * y); });
+    RECT wide{-2000000000, -1000000000, 2000000000, 1000000000};
+    ASSERT_EQ(primary->Blt(&wide, src, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    // The visible part lies where the left source column meets the right one and the rows meet.
+    EXPECT_EQ(readPixel(primary, 0, 0), 0x103u);
+    EXPECT_EQ(readPixel(primary, 1023, 767), 0x103u);
+}
+
 }  // namespace
 }  // namespace display_test
