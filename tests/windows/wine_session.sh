@@ -33,7 +33,8 @@ wine_tools_find() {
 
 # wine_prefix_create DIR: a fresh 64-bit prefix whose desktop is the virtual desktop "Default".
 wine_prefix_create() {
-    local dir=$1
+    local dir
+    dir=$(realpath -m "$1")    # Wine takes only absolute prefix paths
     rm -rf "$dir"
     mkdir -p "$(dirname "$dir")"
     export WINEPREFIX=$dir WINEARCH=win64
@@ -49,7 +50,8 @@ wine_prefix_create() {
 }
 
 wine_prefix_use() {
-    export WINEPREFIX=$1 WINEARCH=win64
+    export WINEPREFIX WINEARCH=win64
+    WINEPREFIX=$(realpath -m "$1")
     [ -f "$WINEPREFIX/user.reg" ] || die "no Wine prefix at $WINEPREFIX (the wine_prefix test makes it)"
 }
 

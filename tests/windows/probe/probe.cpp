@@ -176,9 +176,16 @@ std::uint32_t toSurfacePixel(std::uint32_t rgb, const DDPIXELFORMAT& pf) {
            placeChannel(rgb & 0xFF, pf.dwBBitMask);
 }
 
-// Bars on top; below them diagonal stripes that move by four pixels per frame.
+// Bars on top; below them diagonal stripes that move by four pixels per frame and, along the
+// bottom, the frame number in 16 binary cells (the stripes repeat every 12 frames, the number
+// does not, so two shots of a live picture always differ).
+constexpr int kCounterTop = 500;
 std::uint32_t probeColour(int x, int y, unsigned frame) {
     if (y < kBarRows) return kBarColours[(x * 4) / kClientWidth];
+    if (y >= kCounterTop) {
+        const unsigned bit = 15u - static_cast<unsigned>(x * 16 / kClientWidth);
+        return ((frame >> bit) & 1u) ? 0xE0E0E0 : 0x101010;
+    }
     unsigned band = (static_cast<unsigned>(x + y) + frame * 4u) / 24u;
     return (band & 1u) ? 0xFFC000 : 0x202080;
 }
