@@ -59,6 +59,10 @@ inline std::uint8_t limitSigned16(std::int32_t v) {
 
 }  // namespace
 
+std::uint8_t accurateDcOnlySample(std::int16_t dc) {
+    return limitSigned16(((to16(dc * 4) + 16) >> 5) + 128);
+}
+
 void accurateInverseDct(std::int16_t* block, std::uint8_t* samples) {
     std::int64_t x[8];
     std::int32_t out[8];

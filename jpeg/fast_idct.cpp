@@ -138,6 +138,10 @@ inline void transpose8(__m128i r[8]) {
 
 }  // namespace
 
+std::uint8_t fastDcOnlySample(std::int16_t dc, std::int16_t scaledQuant) {
+    return outputSample(wrap(dc * scaledQuant));
+}
+
 void fastInverseDctScalar(const std::int16_t* coefficients, const std::int16_t* scaledQuant, std::uint8_t* const rows[8]) {
     std::int16_t workspace[64];
     std::int16_t x[8];

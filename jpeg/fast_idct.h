@@ -14,3 +14,7 @@ void fastInverseDctScalar(const std::int16_t* coefficients, const std::int16_t* 
 
 // Whether fastInverseDct runs on packed 16-bit lanes in this build.
 bool fastInverseDctUsesSimd();
+
+// The sample every position of a block takes when its only non-zero coefficient is the DC:
+// both passes pass the dequantised DC through unchanged.
+std::uint8_t fastDcOnlySample(std::int16_t dc, std::int16_t scaledQuant);

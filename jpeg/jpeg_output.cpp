@@ -1,5 +1,7 @@
 // The output side: layout choice and buffers, reconstruction of each MCU row into samples, and
 // the forming of output rows.
+#include <cstring>
+
 #include "jpeg/accurate_idct.h"
 #include "jpeg/decode_failure.h"
 #include "jpeg/fast_idct.h"
@@ -50,15 +52,25 @@ void JpegDecoder::setUpOutput() {
 }
 
 void JpegDecoder::reconstructMcuRow() {
+    // A sequential block whose decode ended right after its DC (extent 1) holds nothing else.
+    const bool extentsKnown = !progressive_;
     if (scaledDequant_) {
+        const std::int16_t* quant[3] = {};
+        for (int c = 0; c < componentCount_ && c < 3; ++c) {
+            quant[c] = quantTables_[components_[c].quantSelector];
+        }
         int block = 0;
         for (int mcu = 0; mcu < mcusPerRow_; ++mcu) {
             for (int b = 0; b < layout_.blocksPerMcu; ++b, ++block) {
-                const int c = layoutBlockComponent(layout_.layout, b);
-                const std::int16_t* quant = quantTables_[components_[c].quantSelector];
+                const std::int16_t* table = quant[layoutBlockComponent(layout_.layout, b)];
+                const std::int16_t* coefficients = coefficients_ + block * 64;
                 std::uint8_t* out = samples_ + block * 64;
+                if (extentsKnown && coefficientExtent_[block] == 1) {
+                    std::memset(out, fastDcOnlySample(coefficients[0], table[0]), 64);
+                    continue;
+                }
                 std::uint8_t* const rows[8] = {out, out + 8, out + 16, out + 24, out + 32, out + 40, out + 48, out + 56};
-                fastInverseDct(coefficients_ + block * 64, quant, rows);
+                fastInverseDct(coefficients, table, rows);
             }
         }
         return;
@@ -66,6 +78,10 @@ void JpegDecoder::reconstructMcuRow() {
     std::int16_t scratch[64];
     for (int block = 0; block < blocksPerMcuRow_; ++block) {
         const std::int16_t* source = coefficients_ + block * 64;
+        if (extentsKnown && coefficientExtent_[block] == 1) {
+            std::memset(samples_ + block * 64, accurateDcOnlySample(source[0]), 64);
+            continue;
+        }
         for (int i = 0; i < 64; ++i) {
             scratch[i] = source[i];
         }

@@ -169,3 +169,28 @@ TEST(JpegFastIdct, UsesPackedLanesOnX86) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JpegDcOnlyShortcut, GivesWhatTheFullTransformsGive) {
+    std::mt19937 random(11);
+    for (int dc = -32768; dc <= 32767; dc += 7) {
+        std::int16_t block[64] = {};
+        block[0] = static_cast<std::int16_t>(dc);
+        std::uint8_t samples[64];
+        accurateInverseDct(block, samples);
+        ASSERT_EQ(accurateDcOnlySample(static_cast<std::int16_t>(dc)), samples[0]) << "DC " << dc;
+        ASSERT_EQ(samples[63], samples[0]);
+
+        std::vector<std::int16_t> coefficients(64, 0);
+        coefficients[0] = static_cast<std::int16_t>(dc);
+        std::vector<std::int16_t> quant(64, 0);
+        quant[0] = static_cast<std::int16_t>(static_cast<int>(random() % 65536) - 32768);
+        std::uint8_t out[64];
+        runFast(coefficients, quant, true, out);
+        ASSERT_EQ(fastDcOnlySample(coefficients[0], quant[0]), out[0]) << "DC " << dc << " quant " << quant[0];
+        ASSERT_EQ(out[63], out[0]);
+    }
+}
+
+}  // namespace
