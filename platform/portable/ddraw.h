@@ -2,9 +2,18 @@
 // IDirectDrawSurface7, IDirectDrawClipper, their structures, flags and result codes.
 //
 // Every surface lives in system memory. Rows are padded, so a locked surface's lPitch is always
-// wider than width x bytes per pixel. Display modes, the primary surface's presentation and the
-// display's faults (lost surfaces, foreign mode changes, another program holding the display)
-// come from the installed host (host.h).
+// wider than width x bytes per pixel, and new or restored memory holds a striped junk pattern.
+// Display modes, the primary surface's presentation and the display's faults come from the
+// installed host (host.h):
+// - surfaces are lost (DDERR_SURFACELOST from Lock, GetDC, Blt, BltFast, Flip) once the host's
+//   loss count grows or their DirectDraw object sets another mode, until Restore or
+//   RestoreAllSurfaces;
+// - TestCooperativeLevel reports DDERR_WRONGMODE after a mode change by another program, and
+//   DDERR_NOEXCLUSIVEMODE (exclusive level) or DDERR_EXCLUSIVEMODEALREADYSET (normal level)
+//   while another program holds the display;
+// - a flip may report DDERR_WASSTILLDRAWING (without DDFLIP_WAIT) and a lock may succeed without
+//   memory, when the host says so;
+// - a flip presents the whole display, a blit onto a windowed primary the window's client area.
 #pragma once
 
 #include "types.h"

@@ -165,6 +165,20 @@ TEST_F(HeadlessHostTest, BoxesAreRecordedAndAnswered) {
     EXPECT_EQ(h.boxes()[1].answer, 1004);
 }
 
+TEST_F(HeadlessHostTest, CursorStaysOnTheDisplay) {
+    HeadlessHost h;
+    install(h);
+    ASSERT_TRUE(SetCursorPos(964, 748));
+    POINT p{};
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, 964);
+    EXPECT_EQ(p.y, 748);
+    SetCursorPos(-5, 5000);
+    GetCursorPos(&p);
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, 767);
+}
+
 TEST_F(HeadlessHostTest, DisplayFaultsTakeEffectAtTheirTimes) {
     HeadlessHost h;
     h.scheduleFault(100, HeadlessFault::changeModeElsewhere(DisplayMode{640, 480, PixelLayout::Rgb565, 60}));

@@ -364,8 +364,9 @@ bool HeadlessHost::cursorPos(POINT& point) {
 }
 
 bool HeadlessHost::setCursorPos(int x, int y) {
-    cursor_.x = x;
-    cursor_.y = y;
+    // The cursor stays on the display, as a real one does.
+    cursor_.x = std::clamp(x, 0, std::max(current_.width - 1, 0));
+    cursor_.y = std::clamp(y, 0, std::max(current_.height - 1, 0));
     return true;
 }
 
