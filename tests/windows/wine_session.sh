@@ -171,11 +171,11 @@ screenshot() { import -window root "$1" || die "screenshot $1 failed"; }
 # region_difference A B WxH+X+Y [WxH+X+Y]: number of pixels that differ between the region of
 # shot A and the region of shot B (the same region unless a second one is given).
 region_difference() {
-    local a="$1.crop-a.png" b="$2.crop-b.png" out
-    convert "$1" -crop "$3" +repage "$a" && convert "$2" -crop "${4:-$3}" +repage "$b" || die "cannot crop $1, $2"
-    out=$(compare -metric AE "$a" "$b" null: 2>&1) || true
-    rm -f "$a" "$b"
-    printf '%s\n' "$out" | sed 's/[^0-9.e+].*//; s/\..*//'
+    local out
+    out=$(compare -metric AE "$1[$3]" "$2[${4:-$3}]" null: 2>&1) || true
+    case "$out" in [0-9]*) ;; *) die "cannot compare $1 and $2 at $3: $out" ;; esac
+    out=$(printf '%s\n' "$out" | awk '{ printf "%d\n", $1 + 0 }')   # also reads 1.2e+06
+    printf '%s\n' "$out"
 }
 
 # pixel_rgb FILE X Y: "R G B" in 0..255.
