@@ -5,6 +5,19 @@
 // The main window is the first top-level window created that still exists; host events that
 // belong to "the window" (minimise, restore, close, activation, moves, mouse input) go to it,
 // keys go to the active window, and HostWindowState describes it.
+//
+// Host events as the window layer turns them into messages (inside PeekMessageA, GetMessageA
+// and WaitMessage):
+//   KeyDown / KeyUp     posted WM_KEYDOWN / WM_KEYUP, or WM_SYSKEYDOWN / WM_SYSKEYUP while Alt
+//                       is held without Ctrl (and for F10); dropped when no window is active
+//   MouseDown / Up      posted WM_xBUTTONDOWN / UP in client coordinates (a click activates the
+//                       window first, WA_CLICKACTIVE); dropped while it is hidden or minimised
+//   MouseMove           posted WM_MOUSEMOVE, coalesced with a move still waiting
+//   Minimise / Restore  WM_SYSCOMMAND SC_MINIMIZE / SC_RESTORE sent to the window
+//   Close               WM_SYSCOMMAND SC_CLOSE sent to the window
+//   Activate / Deactivate  WM_ACTIVATE WA_ACTIVE / WA_INACTIVE
+//   WindowMoved         the window's outer corner moves there; WM_MOVE with the client origin
+//   Quit                WM_CLOSE posted to the window, or WM_QUIT when there is none
 #pragma once
 
 #include <string>
