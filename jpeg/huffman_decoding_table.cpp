@@ -27,23 +27,35 @@ void placeLongCode(HuffmanDecodingTable& table, std::uint32_t code, int length, 
 }
 
 void buildFastAcTable(HuffmanDecodingTable& table) {
-    for (std::uint32_t bits = 0; bits < 512; ++bits) {
+    for (std::uint32_t bits = 0; bits < (1u << fastAcBits); ++bits) {
         table.fastAc[bits] = 0;
-        const int symbol = table.lookup[bits >> 1];
-        if (symbol < 0) {
-            continue;
+        // Decode the symbol as decodeHuffmanSymbol would, seeing only these bits.
+        const std::uint32_t window = bits << (16 - fastAcBits);
+        int symbol = table.lookup[window >> 8];
+        int length;
+        if (symbol >= 0) {
+            length = table.codeLength[symbol];
+        } else {
+            length = 8;
+            while (symbol < 0 && length < fastAcBits) {
+                const bool one = ((window >> (15 - length)) & 1u) != 0;
+                symbol = one ? table.tree[-1 - symbol] : table.tree[-symbol];
+                ++length;
+            }
+            if (symbol < 0) {
+                continue;
+            }
         }
-        const int length = table.codeLength[symbol];
         const int run = symbol >> 4;
         const int size = symbol & 15;
-        if (length == 0 || length + size > 9) {
+        if (length == 0 || length + size > fastAcBits) {
             continue;
         }
         if (size == 0) {
             table.fastAc[bits] = fastAcNoValue + run * 256 + length;
             continue;
         }
-        const std::uint32_t raw = (bits >> (9 - length - size)) & ((1u << size) - 1);
+        const std::uint32_t raw = (bits >> (fastAcBits - length - size)) & ((1u << size) - 1);
         const std::int32_t value = extendValue(raw, size);
         table.fastAc[bits] = value * 65536 + run * 256 + length + size;
     }

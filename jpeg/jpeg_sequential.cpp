@@ -75,7 +75,7 @@ void JpegDecoder::decodeMcuRowWith(Reader& reader) {
             int k = 1;
             while (k < 64) {
                 reader.ensure(input);
-                const std::int32_t fast = ac.fastAc[reader.peek16() >> 7];
+                const std::int32_t fast = ac.fastAc[reader.peek16() >> (16 - fastAcBits)];
                 if ((fast & fastAcNoValue) != 0) {
                     reader.consume(input, fast & 0xFF);
                     if (((fast >> 8) & 15) != 15) {

@@ -117,26 +117,56 @@ TEST(JpegHuffmanTable, CountsThatOverfillTheirLengthsAreRefused) {
     EXPECT_TRUE(buildDecodingTable(table, counts, symbols));
 }
 
-TEST(JpegHuffmanTable, ShortAcCodesDecodeWithTheirValueInOneStep) {
-    // The identity table's code for (run 2, size 3) is its symbol 0x23 in 8 bits.
+// Reads bits from a fixed 32-bit pattern, for checking the one-step table against the stepwise
+// decode.
+struct PatternReader {
+    std::uint32_t bits;
+    int consumed = 0;
+    std::uint32_t peek16() const { return (bits << consumed) >> 16; }
+    void consume(int&, int n) { consumed += n; }
+};
+
+TEST(JpegHuffmanTable, OneStepEntriesAgreeWithTheStepwiseDecode) {
     std::uint8_t counts[17] = {};
     std::uint8_t symbols[256] = {};
-    counts[8] = 255;
-    for (int s = 0; s < 255; ++s) {
-        symbols[s] = static_cast<std::uint8_t>(s);
+    // A mix of short codes and 9- and 10-bit codes, symbols of every run and size.
+    counts[2] = 1;
+    counts[3] = 2;
+    counts[5] = 4;
+    counts[7] = 10;
+    counts[9] = 40;
+    counts[10] = 60;
+    counts[16] = 100;
+    for (int i = 0; i < 217; ++i) {
+        symbols[i] = static_cast<std::uint8_t>((i * 53 + 1) & 0xFF);
     }
+    symbols[0] = 0x00;  // end of block
+    symbols[5] = 0xF0;  // zero run
     HuffmanDecodingTable table;
     ASSERT_TRUE(buildDecodingTable(table, counts, symbols));
-    const std::int32_t one = table.fastAc[0x01 << 1 | 1];  // size 1, value bit 1
-    EXPECT_EQ(one >> 16, 1);
-    EXPECT_EQ((one >> 8) & 15, 0);
-    EXPECT_EQ(one & 0xFF, 9);
-    const std::int32_t minusOne = table.fastAc[0x31 << 1 | 0];  // run 3, size 1, value bit 0
-    EXPECT_EQ(minusOne >> 16, -1);
-    EXPECT_EQ((minusOne >> 8) & 15, 3);
-    EXPECT_EQ(table.fastAc[0x23 << 1], 0);  // value bits do not fit in 9
-    EXPECT_NE(table.fastAc[0x00 << 1] & fastAcNoValue, 0);  // end of block
-    EXPECT_EQ((table.fastAc[0xF0 << 1] >> 8) & 15, 15);     // zero run
+    int oneStep = 0;
+    for (std::uint32_t index = 0; index < (1u << fastAcBits); ++index) {
+        const std::int32_t entry = table.fastAc[index];
+        if (entry == 0) {
+            continue;
+        }
+        ++oneStep;
+        PatternReader reader{(index << (32 - fastAcBits)) | ((1u << (32 - fastAcBits)) - 1)};
+        int unused = 0;
+        const int rs = decodeHuffmanSymbol(table, reader, unused);
+        const int size = rs & 15;
+        EXPECT_EQ((entry >> 8) & 15, rs >> 4) << index;
+        if (size == 0) {
+            EXPECT_NE(entry & fastAcNoValue, 0) << index;
+            EXPECT_EQ(entry & 0xFF, reader.consumed) << index;
+            continue;
+        }
+        const std::uint32_t raw = reader.peek16() >> (16 - size);
+        EXPECT_EQ(entry >> 16, extendValue(raw, size)) << index;
+        EXPECT_EQ(entry & 0xFF, reader.consumed + size) << index;
+        EXPECT_LE(reader.consumed + size, fastAcBits);
+    }
+    EXPECT_GT(oneStep, 500);
 }
 
 TEST(JpegValueExtension, SizesAndValues) {
