@@ -1,5 +1,7 @@
 #include "scene/layer_rendering.h"
 
+#include <cstring>
+
 #include "image/image32.h"
 #include "image/image_geometry.h"
 #include "scene/instance_walk.h"
@@ -63,19 +65,15 @@ void redrawValues(SceneLayer& layer, int count, bool phases, bool steps) {
 }
 
 // Instances are laid out in batches: the geometry of a batch depends on no pixel, so all of
-// it is computed first (announcing each block's rows to the cache through `touch`) and the
-// batch's blocks are drawn afterwards, in instance order.
+// it is computed first and the batch's blocks are drawn afterwards, in instance order, which
+// keeps the two kinds of work in separate tight loops.
 constexpr int batchSize = 64;
-
-struct NoTouch {
-    void operator()(const InstanceBlocks&) const {}
-};
 
 // Walks the layer's instances in order and hands each whose blocks exist to `draw`. Random
 // values are drawn first (each generator is independent, so drawing them ahead of the walk
 // gives the same values as drawing them instance by instance).
-template <bool Displaced, typename Draw, typename Touch = NoTouch>
-void forEachInstance(SceneLayer& layer, bool redraw, Draw&& draw, Touch&& touch = Touch{}) {
+template <bool Displaced, typename Draw>
+void forEachInstance(SceneLayer& layer, bool redraw, Draw&& draw) {
     const int count = layer.instanceCount();
     if (count <= 0) return;
     bool redrawPhases = redraw;
@@ -102,7 +100,6 @@ void forEachInstance(SceneLayer& layer, bool redraw, Draw&& draw, Touch&& touch 
                 const bool okY = wy.shiftAndClip(stepsY[i], b.c.y0, b.c.y1, b.d.y0, b.d.y1);
                 if (!(okX & okY)) continue;
             }
-            touch(b);
             ++filled;
         }
         for (int k = 0; k < filled; ++k) draw(batch[k]);
@@ -111,25 +108,39 @@ void forEachInstance(SceneLayer& layer, bool redraw, Draw&& draw, Touch&& touch 
 
 // ---- block moves, one row at a time
 
-// Rows of a block are a few pixels long: handled in pieces of four pixels, which the compiler
-// turns into vector operations, and a tail of at most three, written out so that no loop
-// machinery is spent on it.
-template <typename Op>
-inline void forRowPieces(int w, Op&& op) {
+// Rows of a block are a few pixels long: handled in pieces of four pixels as one vector each,
+// and a tail of at most three written out, so that no loop machinery is spent on them.
+using PixelQuad = std::uint32_t __attribute__((vector_size(16)));
+
+inline PixelQuad loadQuad(const std::uint32_t* p) {
+    PixelQuad v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void storeQuad(std::uint32_t* p, PixelQuad v) { std::memcpy(p, &v, sizeof v); }
+
+template <typename QuadOp, typename PixelOp>
+inline void forRowPieces(int w, QuadOp&& quad, PixelOp&& pixel) {
     int x = 0;
-    for (; x + 4 <= w; x += 4) {
-        for (int k = 0; k < 4; ++k) op(x + k);
-    }
-    if (x < w) op(x);
-    if (x + 1 < w) op(x + 1);
-    if (x + 2 < w) op(x + 2);
+    for (; x + 4 <= w; x += 4) quad(x);
+    if (x < w) pixel(x);
+    if (x + 1 < w) pixel(x + 1);
+    if (x + 2 < w) pixel(x + 2);
 }
 
 inline void copyRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int w) {
-    forRowPieces(w, [&](int x) { d[x] = s[x]; });
+    forRowPieces(
+        w, [&](int x) { storeQuad(d + x, loadQuad(s + x)); }, [&](int x) { d[x] = s[x]; });
 }
 inline void halfRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int w) {
-    forRowPieces(w, [&](int x) { d[x] = blendHalfPixel(d[x], s[x]); });
+    forRowPieces(
+        w,
+        [&](int x) {
+            const PixelQuad dv = loadQuad(d + x);
+            const PixelQuad sv = loadQuad(s + x);
+            storeQuad(d + x, ((sv >> 1) & 0x7F7F7Fu) + ((dv >> 1) & 0x7F7F7Fu) + (dv & 0x010101u));
+        },
+        [&](int x) { d[x] = blendHalfPixel(d[x], s[x]); });
 }
 
 // One row of `from` put onto the target row by mode (0 copy, 1 half blend, else table mix).
@@ -220,43 +231,26 @@ inline void moveBlockLocal(const BlockModifier& m, const BlockRect& d, const Blo
     }
 }
 
-// Announces the rows a block move will touch.
-struct TouchBlockRows {
-    PixelPlane target;
-    PixelPlane source;
-    bool readsSource;
-    void operator()(const InstanceBlocks& b) const {
-        for (int y = b.c.y0; y <= b.c.y1; ++y) {
-            __builtin_prefetch(target.at(b.c.x0, y), 1);
-            if (readsSource) __builtin_prefetch(source.at(b.c.x0, y), 0);
-        }
-        for (int y = b.d.y0; y <= b.d.y1; ++y) __builtin_prefetch(target.at(b.d.x0, y), 1);
-    }
-};
-
 template <int Mode, bool ReadCanvas, bool Swap>
 void renderBlocksWith(SceneLayer& layer, const BlockModifier& m, bool redraw) {
     Image32& target = *layer.target;
     const Image32& source = *layer.source;
     const PixelPlane targetPlane(target);
     const PixelPlane sourcePlane(source);
-    const TouchBlockRows touch{targetPlane, sourcePlane, !ReadCanvas};
     const std::int64_t blockPixels = static_cast<std::int64_t>(layer.trackX.size) * layer.trackY.size;
     if (blockPixels <= localBlockPixels) {
         forEachInstance<true>(
             layer, redraw,
             [&](const InstanceBlocks& blocks) {
                 moveBlockLocal<Mode, ReadCanvas, Swap>(m, blocks.d, blocks.c, targetPlane, sourcePlane);
-            },
-            touch);
+            });
         return;
     }
     Image32* a = layer.scratchA;
     Image32* b = layer.scratchB;
     forEachInstance<true>(
         layer, redraw,
-        [&](const InstanceBlocks& blocks) { moveBlock<Mode, ReadCanvas, Swap>(m, blocks.d, blocks.c, target, source, a, b); },
-        touch);
+        [&](const InstanceBlocks& blocks) { moveBlock<Mode, ReadCanvas, Swap>(m, blocks.d, blocks.c, target, source, a, b); });
 }
 
 template <int Mode>

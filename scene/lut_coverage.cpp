@@ -20,9 +20,15 @@ bool LutCoverage::begin(const LutModifier& lut, int instances, int x0, int y0, i
         once[256 + v] = static_cast<std::uint8_t>(lut.lutGreenBlue[v * 256] >> 8);
         once[512 + v] = static_cast<std::uint8_t>(lut.lutGreenBlue[v] & 0xFF);
     }
+    // Every green-blue entry must be its green part and its blue part side by side.
+    std::uint16_t blue[256];
+    for (int v = 0; v < 256; ++v) blue[v] = once[512 + v];
     const std::uint16_t* gb = lut.lutGreenBlue.data();
-    for (int j = 0; j < 65536; ++j) {
-        if (gb[j] != static_cast<std::uint16_t>((once[256 + (j >> 8)] << 8) | once[512 + (j & 0xFF)])) return false;
+    for (int g = 0; g < 256; ++g, gb += 256) {
+        const std::uint16_t high = static_cast<std::uint16_t>(once[256 + g] << 8);
+        std::uint16_t differ = 0;
+        for (int b = 0; b < 256; ++b) differ |= static_cast<std::uint16_t>(gb[b] ^ (high | blue[b]));
+        if (differ != 0) return false;
     }
     builtLevels_ = 1;
 
@@ -67,26 +73,29 @@ std::uint32_t LutCoverage::lookUp(std::uint32_t p, int k) {
 }
 
 void LutCoverage::apply(Image32& target, const Image32& read, bool compound) {
+    extendTo(compound ? cachedLevels : 1);
     const int stride = width_ + 1;
+    const int width = width_;
+    const std::uint8_t* powers = powers_.data();
     for (int y = 0; y < height_; ++y) {
         std::uint16_t* counts = counts_.data() + y * stride;
         std::uint32_t* out = target.row(y0_ + y) + x0_;
         const std::uint32_t* in = read.row(y0_ + y) + x0_;
         std::uint16_t k = 0;
-        for (int x = 0; x < width_; ++x) {
+        for (int x = 0; x < width; ++x) {
             k = static_cast<std::uint16_t>(k + counts[x]);
             counts[x] = 0;
             if (k == 0) continue;
             const int times = compound ? k : 1;
-            if (times <= builtLevels_) {
-                const std::uint8_t* t = level(times);
-                const std::uint32_t p = in[x];
-                out[x] = (static_cast<std::uint32_t>(t[(p >> 16) & 0xFF]) << 16) |
-                         (static_cast<std::uint32_t>(t[256 + ((p >> 8) & 0xFF)]) << 8) | t[512 + (p & 0xFF)];
-            } else {
-                out[x] = lookUp(in[x], times);
+            const std::uint32_t p = in[x];
+            if (times > cachedLevels) {
+                out[x] = lookUp(p, times);
+                continue;
             }
+            const std::uint8_t* t = powers + times * 768;
+            out[x] = (static_cast<std::uint32_t>(t[(p >> 16) & 0xFF]) << 16) |
+                     (static_cast<std::uint32_t>(t[256 + ((p >> 8) & 0xFF)]) << 8) | t[512 + (p & 0xFF)];
         }
-        counts[width_] = 0;
+        counts[width] = 0;
     }
 }
