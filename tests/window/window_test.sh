@@ -7,8 +7,11 @@
 #   2. P shows the info line (white text on black at the canvas's top-left corner);
 #   3. Alt+Enter goes full screen (the window covers the screen) and Alt+Enter comes back to the
 #      same place;
-#   4. Esc ends the process with status 0.
+#   4. the menu bar's File popup opens on a click and its About item shows the About box, which
+#      Esc closes;
+#   5. Esc ends the process with status 0.
 # Usage: window_test.sh PATH/TO/tavrelle. Exit 0 pass, 1 fail, 77 skipped (no Xvfb or tools).
+# With TAVRELLE_WINDOW_TEST_KEEP set, the screenshots and logs stay for a look afterwards.
 # Every wait is bounded; Xvfb, openbox and the player are stopped on every way out.
 set -u
 
@@ -44,14 +47,14 @@ cleanup() {
   stop "$player_pid"
   stop "$wm_pid"
   stop "$xvfb_pid"
-  rm -rf "$work"
+  if [ -n "${TAVRELLE_WINDOW_TEST_KEEP:-}" ]; then echo "shots and logs kept in $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
 fail() {
   echo "FAIL: $*"
-  [ -n "$player_pid" ] && [ -f "$work/player.log" ] && sed 's/^/  player: /' "$work/player.log"
+  [ -s "$work/player.log" ] && sed 's/^/  player: /' "$work/player.log"
   exit 1
 }
 
@@ -64,6 +67,8 @@ export DISPLAY=":$(head -n1 "$work/display")"
 unset WAYLAND_DISPLAY
 export SDL_VIDEODRIVER=x11
 export SDL_AUDIODRIVER=dummy
+# A sanitised player reports leaks at exit; the system libraries' own are not ours.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp"
 
 if command -v openbox >/dev/null 2>&1; then
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
@@ -177,7 +182,46 @@ done
 echo "back in a window: ${bw}x${bh} at $bx,$by"
 [ -n "$back" ] || fail "Alt+Enter did not bring the window back as it was (${ww}x${wh} at $wx,$wy)"
 
-# --- 4. Esc ends the player with status 0
+# --- 4. the menu: File opens its popup over the picture, About shows the About box
+menu_face() {  # share of the menu's face colour in the popup's place
+  convert "$work/$1.png" -crop "120x100+$((wx + 2))+$((wy + menu_height + 2))" +repage \
+    -fx 'abs(r-0xD4/255)<0.02 && abs(g-0xD0/255)<0.02 && abs(b-0xC8/255)<0.02' -format '%[fx:int(100*mean)]' info:
+}
+sleep 0.5
+xdotool mousemove $((wx + 16)) $((wy + 10)) click 1
+opened=""
+for _ in $(seq 20); do
+  sleep 0.25
+  shot menu
+  face=$(menu_face menu)
+  [ "$face" -ge 50 ] && { opened=yes; break; }
+done
+echo "menu face colour under the File title after a click: $face%"
+[ -n "$opened" ] || fail "a click on File did not open its popup"
+# The About item: the second line of the popup (a separator of 8 pixels, then 20-pixel items).
+xdotool mousemove $((wx + 40)) $((wy + menu_height + 2 + 8 + 10)) click 1
+about_box() {  # the About box's window id (found by its title: it has no window class to search by)
+  xwininfo -root -tree | awk '$2 == "\"About\":" { print $1; exit }'
+}
+about=""
+for _ in $(seq 50); do
+  about=$(about_box)
+  [ -n "$about" ] && break
+  sleep 0.2
+done
+shot about
+[ -n "$about" ] || fail "the About item showed no About box"
+echo "About box $about shown"
+xdotool windowactivate --sync "$about" >/dev/null 2>&1
+xdotool key Escape
+for _ in $(seq 50); do
+  [ -n "$(about_box)" ] || { about=""; break; }
+  sleep 0.2
+done
+[ -z "$about" ] || fail "Esc did not close the About box"
+kill -0 "$player_pid" 2>/dev/null || fail "the player ended with the About box"
+
+# --- 5. Esc ends the player with status 0
 sleep 1
 xdotool windowactivate --sync "$window" >/dev/null 2>&1
 xdotool key Escape
