@@ -55,30 +55,34 @@ wine_prefix_use() {
     [ -f "$WINEPREFIX/user.reg" ] || die "no Wine prefix at $WINEPREFIX (the wine_prefix test makes it)"
 }
 
-# wine_session_start INSPECT_EXE: the X server; the Wine prefix must be chosen already.
+# wine_session_start INSPECT_EXE: the X server; the Wine prefix must be chosen already. Xvfb picks
+# a free display itself (-displayfd), so that parallel X tests never share a server.
 wine_session_start() {
     WINE_SESSION_INSPECT=$1
     [ -f "$WINE_SESSION_INSPECT" ] || die "inspect.exe missing at $WINE_SESSION_INSPECT"
-    local n
-    for n in $(seq 91 140); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"${WINE_SESSION_LOGDIR:-/tmp}/xvfb.log" 2>&1 &
-        WINE_SESSION_XVFB_PID=$!
-        local tries=0
-        while [ ! -e "/tmp/.X11-unix/X$n" ] && kill -0 "$WINE_SESSION_XVFB_PID" 2>/dev/null && [ $tries -lt 50 ]; do
-            sleep 0.1
-            tries=$((tries + 1))
-        done
-        if [ -e "/tmp/.X11-unix/X$n" ]; then
-            WINE_SESSION_DISPLAY=":$n"
-            export DISPLAY=$WINE_SESSION_DISPLAY
-            log "Xvfb on $DISPLAY (pid $WINE_SESSION_XVFB_PID)"
-            return 0
-        fi
-        kill "$WINE_SESSION_XVFB_PID" 2>/dev/null || true
-        WINE_SESSION_XVFB_PID=""
+    local logdir=${WINE_SESSION_LOGDIR:-/tmp} number="" tries=0
+    local numberfile="$logdir/xvfb.display"
+    rm -f "$numberfile"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numberfile" >"$logdir/xvfb.log" 2>&1 &
+    WINE_SESSION_XVFB_PID=$!
+    while [ $tries -lt 100 ] && kill -0 "$WINE_SESSION_XVFB_PID" 2>/dev/null; do
+        number=$(tr -dc '0-9' <"$numberfile" 2>/dev/null || true)
+        [ -n "$number" ] && break
+        sleep 0.1
+        tries=$((tries + 1))
     done
-    die "no free X display for Xvfb"
+    [ -n "$number" ] || die "Xvfb did not start ($(cat "$logdir/xvfb.log" 2>/dev/null))"
+    WINE_SESSION_DISPLAY=":$number"
+    export DISPLAY=$WINE_SESSION_DISPLAY
+    log "Xvfb on $DISPLAY (pid $WINE_SESSION_XVFB_PID)"
+    # Should this script be killed (a CTest timeout) before its EXIT trap runs, a watcher still
+    # stops the X server and the prefix's Wine processes.
+    local script=$$ xvfb=$WINE_SESSION_XVFB_PID
+    (
+        while kill -0 "$script" 2>/dev/null; do sleep 1; done
+        kill "$xvfb" 2>/dev/null
+        "$TAVRELLE_WINESERVER" -k 2>/dev/null
+    ) </dev/null >/dev/null 2>&1 &
 }
 
 wine_session_stop() {
