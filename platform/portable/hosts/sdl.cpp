@@ -215,6 +215,14 @@ bool SdlHost::start(std::string& error) {
         error = SDL_GetError();
         return false;
     }
+    // Without a display server SDL falls back to drawing into memory; a player that nobody can
+    // see is no use, so that counts as no display unless it was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
+        error = "no display server to show the window on (is DISPLAY or WAYLAND_DISPLAY set?)";
+        return false;
+    }
     window_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, initialWidth,
                                initialHeight + MenuBar::barHeight, SDL_WINDOW_HIDDEN);
     if (!window_) {
