@@ -9,6 +9,7 @@
 
 #include "image/image32.h"
 #include "scene/scene_driver.h"
+#include "shell/frame_clock.h"
 #include "shell/player_state.h"
 #include "tests/present/program_run.h"
 
@@ -118,6 +119,37 @@ TEST(InfoLineOnScreen, AppearsAtTheTopLeftAndIsBlankedWhenSwitchedOff) {
         }
     }
     EXPECT_GE(firstText, 600u);  // the first text comes 500 ms after switching on
+}
+
+// A clock the test sets by hand, in milliseconds, through the performance counter.
+class HandClock : public portable::Host {
+public:
+    LONGLONG counterFrequency() override { return 1000; }
+    LONGLONG counterTicks() override { return ms; }
+    LONGLONG ms = 0;
+};
+
+TEST(InfoLineClock, AClockThatGoesBackwardsRefreshesNothingUntilHalfASecondHasPassed) {
+    testing_support::resetProgramState();
+    HandClock clock;
+    portable::installHost(&clock);
+    FrameClock::calibrate();  // read the hand clock's counter
+    playerState.displayDepth = 32;
+    playerState.converter.setStandard(32);
+    playerState.infoLineOn = 1;
+    clock.ms = 10000;
+    updateInfoLine(true);  // the interval starts at 10,000 ms
+    clock.ms = 9000;
+    updateInfoLine(false);  // backwards: elapsed 0
+    EXPECT_STREQ(infoLine.text, "");
+    clock.ms = 10499;
+    updateInfoLine(false);
+    EXPECT_STREQ(infoLine.text, "");
+    clock.ms = 10500;
+    updateInfoLine(false);  // three frames in 500 ms
+    EXPECT_STREQ(infoLine.text, "720x540 32 bpp!  166  0 ms  ");
+    portable::installHost(nullptr);
+    testing_support::resetProgramState();
 }
 
 }  // namespace
