@@ -114,27 +114,48 @@ public:
     }
 
 private:
+    struct Bits {
+        std::uint64_t value;
+        int count;
+    };
+
+    // The state travels by value, so that a reader held in a local never has its address taken
+    // and stays in registers.
     void refill(JpegInputBuffer& input) {
-        const int wanted = (64 - validBits_) >> 3;  // whole bytes that fit
-        if (input.available() >= 8) {
-            std::uint64_t raw;
-            std::memcpy(&raw, input.cursor(), 8);
-            const std::uint64_t bigEndian = __builtin_bswap64(raw);
-            const std::uint64_t used = ~std::uint64_t{0} << (64 - 8 * wanted);
-            // Bytes that are FF become 00 here; bytes not taken are forced non-zero.
-            const std::uint64_t inverted = ~bigEndian | ~used;
-            const bool hasFF = ((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) != 0;
-            if (!hasFF) {
-                register_ |= (bigEndian & used) >> validBits_;
-                validBits_ += 8 * wanted;
-                input.skip(wanted);
-                return;
-            }
+        const Bits topped = input.available() >= 8 ? refillPlain(register_, validBits_, input) : Bits{register_, -1};
+        if (topped.count >= 0) {
+            register_ = topped.value;
+            validBits_ = topped.count;
+            return;
         }
-        while (validBits_ <= 56) {
-            register_ |= static_cast<std::uint64_t>(nextEntropyByte(input)) << (56 - validBits_);
-            validBits_ += 8;
+        const Bits slow = refillByBytes(register_, validBits_, input);
+        register_ = slow.value;
+        validBits_ = slow.count;
+    }
+
+    // Eight bytes at the cursor, as many as fit taken at once when none of them is FF; count -1
+    // when one is.
+    static Bits refillPlain(std::uint64_t value, int count, JpegInputBuffer& input) {
+        const int wanted = (64 - count) >> 3;  // whole bytes that fit
+        std::uint64_t raw;
+        std::memcpy(&raw, input.cursor(), 8);
+        const std::uint64_t bigEndian = __builtin_bswap64(raw);
+        const std::uint64_t used = ~std::uint64_t{0} << (64 - 8 * wanted);
+        // Bytes that are FF become 00 here; bytes not taken are forced non-zero.
+        const std::uint64_t inverted = ~bigEndian | ~used;
+        if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) != 0) {
+            return {value, -1};
         }
+        input.skip(wanted);
+        return {value | ((bigEndian & used) >> count), count + 8 * wanted};
+    }
+
+    [[gnu::noinline]] static Bits refillByBytes(std::uint64_t value, int count, JpegInputBuffer& input) {
+        while (count <= 56) {
+            value |= static_cast<std::uint64_t>(nextEntropyByte(input)) << (56 - count);
+            count += 8;
+        }
+        return {value, count};
     }
 
     std::uint64_t register_ = 0;  // left-aligned: validBits_ valid bits from bit 63 down

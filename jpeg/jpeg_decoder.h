@@ -101,9 +101,10 @@ private:
     // Sequential entropy decoding and restarts (jpeg_sequential.cpp).
     void decodeMcuRow();
     template <typename Reader, bool scaled>
-    void decodeMcuRowWith(Reader& reader);
+    Reader decodeMcuRowWith(Reader reader);
+    // Consumes one RSTn marker, resets the predictors and returns a reader primed after it.
     template <typename Reader>
-    void processRestart(Reader& reader);
+    Reader processRestart();
     void finishImage();
 
     // Progressive decoding (jpeg_progressive.cpp).

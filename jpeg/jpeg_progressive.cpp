@@ -70,7 +70,7 @@ void JpegDecoder::walkProgressiveScan() {
     for (int row = 0; row < mcuRowsInScan_; ++row) {
         for (int mcu = 0; mcu < mcusPerScanLine_; ++mcu) {
             if (restartInterval_ != 0 && restartsToGo_ == 0) {
-                processRestart(entropy32_);
+                entropy32_ = processRestart<JpegEntropyBitReader32>();
             }
             if (scanComponentCount_ == 1) {
                 (this->*routine)(scanComponents_[0], mcu, row);

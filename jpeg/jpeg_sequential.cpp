@@ -18,29 +18,19 @@ inline std::int16_t low16(std::uint32_t v) {
 }  // namespace
 
 void JpegDecoder::decodeMcuRow() {
-    // The reader works on a local copy so that its state stays in registers across the stores
-    // into the coefficient buffer.
+    // The reader goes in and out by value, so that its state stays in registers across the
+    // stores into the coefficient buffer.
     if (wideReader_) {
-        JpegEntropyBitReader64 reader = entropy64_;
-        if (scaledDequant_) {
-            decodeMcuRowWith<JpegEntropyBitReader64, true>(reader);
-        } else {
-            decodeMcuRowWith<JpegEntropyBitReader64, false>(reader);
-        }
-        entropy64_ = reader;
+        entropy64_ = scaledDequant_ ? decodeMcuRowWith<JpegEntropyBitReader64, true>(entropy64_)
+                                    : decodeMcuRowWith<JpegEntropyBitReader64, false>(entropy64_);
     } else {
-        JpegEntropyBitReader32 reader = entropy32_;
-        if (scaledDequant_) {
-            decodeMcuRowWith<JpegEntropyBitReader32, true>(reader);
-        } else {
-            decodeMcuRowWith<JpegEntropyBitReader32, false>(reader);
-        }
-        entropy32_ = reader;
+        entropy32_ = scaledDequant_ ? decodeMcuRowWith<JpegEntropyBitReader32, true>(entropy32_)
+                                    : decodeMcuRowWith<JpegEntropyBitReader32, false>(entropy32_);
     }
 }
 
 template <typename Reader, bool scaled>
-void JpegDecoder::decodeMcuRowWith(Reader& reader) {
+Reader JpegDecoder::decodeMcuRowWith(Reader reader) {
     JpegInputBuffer& input = input_;
     const int mcus = mcusPerScanLine_;
     const int blocksInMcu = blocksInMcu_;
@@ -49,7 +39,7 @@ void JpegDecoder::decodeMcuRowWith(Reader& reader) {
     int block = 0;
     for (int mcu = 0; mcu < mcus; ++mcu) {
         if (restartInterval_ != 0 && restartsToGo_ == 0) {
-            processRestart(reader);
+            reader = processRestart<Reader>();
         }
         for (int b = 0; b < blocksInMcu; ++b, ++block) {
             const int c = mcuMembership_[b];
@@ -126,10 +116,11 @@ void JpegDecoder::decodeMcuRowWith(Reader& reader) {
         }
         --restartsToGo_;
     }
+    return reader;
 }
 
 template <typename Reader>
-void JpegDecoder::processRestart(Reader& reader) {
+Reader JpegDecoder::processRestart() {
     // At most 1536 bytes to the marker, FF fill bytes included.
     int budget = 1536;
     std::uint8_t byte = input_.nextByte();
@@ -154,10 +145,12 @@ void JpegDecoder::processRestart(Reader& reader) {
     restartsToGo_ = restartInterval_;
     nextRestartNumber_ = (nextRestartNumber_ + 1) & 7;
     endOfBandRun_ = 0;
+    Reader reader;
     reader.prime(input_);
+    return reader;
 }
 
-template void JpegDecoder::processRestart<JpegEntropyBitReader32>(JpegEntropyBitReader32&);
+template JpegEntropyBitReader32 JpegDecoder::processRestart<JpegEntropyBitReader32>();
 
 void JpegDecoder::finishImage() {
     if (!progressive_) {
