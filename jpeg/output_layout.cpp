@@ -22,7 +22,39 @@ struct ChromaOffsets {
     std::int16_t blue[16];
 };
 
+#if defined(__SSE2__)
+
+// (pairs of 16-bit a, b) x (ka, kb) + bias, arithmetic shift by 16, for 8 lanes.
+inline __m128i weightedSum(__m128i a, __m128i b, std::int16_t ka, std::int16_t kb, std::int32_t bias) {
+    const __m128i k = _mm_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint16_t>(ka)) |
+                                     static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(kb)) << 16));
+    const __m128i low = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), k), _mm_set1_epi32(bias)), 16);
+    const __m128i high = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(a, b), k), _mm_set1_epi32(bias)), 16);
+    return _mm_packs_epi32(low, high);
+}
+
+#endif
+
+// The table values for 8 chroma pairs. The packed version splits each constant into a multiple
+// of 65536 and a 16-bit rest, which gives the same integers as the tables:
+// 91882 = 65536 + 26346, 116130 = 2 x 65536 - 14942, -46802 = -65536 + 18734.
 inline void chromaOffsets(const ColourTables& t, const std::uint8_t* cb, const std::uint8_t* cr, int count, ChromaOffsets& out) {
+#if defined(__SSE2__)
+    if (count == 8) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i bias = _mm_set1_epi16(128);
+        const __m128i b = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb)), zero), bias);
+        const __m128i r = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr)), zero), bias);
+        const __m128i two = _mm_set1_epi16(2);
+        const __m128i red = _mm_add_epi16(r, weightedSum(r, two, 26346, 16384, 0));
+        const __m128i blue = _mm_add_epi16(_mm_add_epi16(b, b), weightedSum(b, two, -14942, 16384, 0));
+        const __m128i green = _mm_sub_epi16(weightedSum(b, r, -22554, 18734, 32768), r);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.red), red);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.green), green);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.blue), blue);
+        return;
+    }
+#endif
     for (int i = 0; i < count; ++i) {
         out.red[i] = static_cast<std::int16_t>(t.crToRed[cr[i]]);
         out.green[i] = static_cast<std::int16_t>((t.cbToGreen[cb[i]] + t.crToGreen[cr[i]]) >> 16);

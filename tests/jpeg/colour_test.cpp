@@ -127,3 +127,40 @@ TEST(JpegColour, FormedRowsMatchThePerPixelDefinitionInEveryLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JpegColour, EveryChromaPairConvertsAsItsTablesSay) {
+    // Layout 1 over 1024 MCUs: pixel i of the picture has Cb = i >> 8 and Cr = i & 255.
+    const ColourTables t = tables();
+    const std::int32_t ones[3] = {1, 1, 1};
+    OutputLayout layout{};
+    ASSERT_TRUE(chooseOutputLayout(3, ones, ones, layout));
+    const int mcus = 1024;
+    std::vector<std::uint8_t> samples(static_cast<std::size_t>(mcus) * 3 * 64);
+    for (int m = 0; m < mcus; ++m) {
+        for (int p = 0; p < 64; ++p) {
+            const int i = m * 64 + p;
+            samples[static_cast<std::size_t>((m * 3) * 64 + p)] = static_cast<std::uint8_t>((i * 7) & 255);
+            samples[static_cast<std::size_t>((m * 3 + 1) * 64 + p)] = static_cast<std::uint8_t>(i >> 8);
+            samples[static_cast<std::size_t>((m * 3 + 2) * 64 + p)] = static_cast<std::uint8_t>(i & 255);
+        }
+    }
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(mcus) * 8 * 4);
+    for (int r = 0; r < 8; ++r) {
+        formRows(layout, t, samples.data(), mcus, r, row.data(), nullptr);
+        for (int m = 0; m < mcus; ++m) {
+            for (int x = 0; x < 8; ++x) {
+                const int i = m * 64 + r * 8 + x;
+                std::uint8_t expected[4] = {0, 0, 0, 0};
+                convertYCbCrPixel(t, (i * 7) & 255, i >> 8, i & 255, expected);
+                const std::uint8_t* got = row.data() + (m * 8 + x) * 4;
+                ASSERT_EQ(got[0], expected[0]) << "Cb " << (i >> 8) << " Cr " << (i & 255);
+                ASSERT_EQ(got[1], expected[1]) << "Cb " << (i >> 8) << " Cr " << (i & 255);
+                ASSERT_EQ(got[2], expected[2]) << "Cb " << (i >> 8) << " Cr " << (i & 255);
+            }
+        }
+    }
+}
+
+}  // namespace
