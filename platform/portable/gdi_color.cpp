@@ -31,9 +31,6 @@ DWORD nearestPaletteIndex(Channels c) {
     return best;
 }
 
-std::uint32_t widen5(std::uint32_t v) { return (v << 3) | (v >> 2); }
-std::uint32_t widen6(std::uint32_t v) { return (v << 2) | (v >> 4); }
-
 }  // namespace
 
 DWORD nativeFromColorref(PixelLayout layout, COLORREF color) {
@@ -49,34 +46,9 @@ DWORD nativeFromColorref(PixelLayout layout, COLORREF color) {
     return 0;
 }
 
-std::uint32_t rgbFromNative(PixelLayout layout, DWORD value) {
-    switch (layout) {
-        case PixelLayout::Palette8: return defaultPalette()[value & 0xFF] & 0xFFFFFFu;
-        case PixelLayout::Rgb555:
-            return (widen5((value >> 10) & 0x1F) << 16) | (widen5((value >> 5) & 0x1F) << 8) | widen5(value & 0x1F);
-        case PixelLayout::Rgb565:
-            return (widen5((value >> 11) & 0x1F) << 16) | (widen6((value >> 5) & 0x3F) << 8) | widen5(value & 0x1F);
-        case PixelLayout::Rgb888:
-        case PixelLayout::Xrgb8888: return value & 0xFFFFFFu;
-        case PixelLayout::Xbgr8888:
-            return ((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF);
-    }
-    return 0;
-}
-
 COLORREF colorrefFromNative(PixelLayout layout, DWORD value) {
     const std::uint32_t rgb = rgbFromNative(layout, value);
     return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-}
-
-DWORD readNative(const std::uint8_t* pixel, int bytesPerPixel) {
-    DWORD value = 0;
-    for (int i = 0; i < bytesPerPixel; ++i) value |= static_cast<DWORD>(pixel[i]) << (8 * i);
-    return value;
-}
-
-void writeNative(std::uint8_t* pixel, int bytesPerPixel, DWORD value) {
-    for (int i = 0; i < bytesPerPixel; ++i) pixel[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 }  // namespace portable

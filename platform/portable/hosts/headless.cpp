@@ -22,6 +22,39 @@ std::uint64_t steadyNanoseconds() {
 
 bool sameMode(const DisplayMode& a, const DisplayMode& b) { return a == b; }
 
+// Rows of `area` of a view as 8-bit red, green, blue, one loop per layout so that the layout's
+// decoding is settled outside the pixels.
+template <PixelLayout Layout>
+void convertRowsOf(const PixelView& view, const RECT& area, std::uint8_t* out) {
+    constexpr int bpp = Layout == PixelLayout::Palette8 ? 1
+                        : (Layout == PixelLayout::Rgb555 || Layout == PixelLayout::Rgb565) ? 2
+                        : Layout == PixelLayout::Rgb888 ? 3 : 4;
+    const std::uint32_t* palette = view.palette ? view.palette : defaultPalette();
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        const std::uint8_t* in = view.pixels + static_cast<std::ptrdiff_t>(y) * view.pitch +
+                                 static_cast<std::ptrdiff_t>(area.left) * bpp;
+        for (LONG x = area.left; x < area.right; ++x, in += bpp, out += 3) {
+            std::uint32_t rgb;
+            if constexpr (Layout == PixelLayout::Palette8) rgb = palette[*in];
+            else rgb = rgbFromNative(Layout, readNative(in, bpp));
+            out[0] = static_cast<std::uint8_t>(rgb >> 16);
+            out[1] = static_cast<std::uint8_t>(rgb >> 8);
+            out[2] = static_cast<std::uint8_t>(rgb);
+        }
+    }
+}
+
+void convertRows(const PixelView& view, const RECT& area, std::uint8_t* out) {
+    switch (view.layout) {
+        case PixelLayout::Palette8: convertRowsOf<PixelLayout::Palette8>(view, area, out); break;
+        case PixelLayout::Rgb555: convertRowsOf<PixelLayout::Rgb555>(view, area, out); break;
+        case PixelLayout::Rgb565: convertRowsOf<PixelLayout::Rgb565>(view, area, out); break;
+        case PixelLayout::Rgb888: convertRowsOf<PixelLayout::Rgb888>(view, area, out); break;
+        case PixelLayout::Xrgb8888: convertRowsOf<PixelLayout::Xrgb8888>(view, area, out); break;
+        case PixelLayout::Xbgr8888: convertRowsOf<PixelLayout::Xbgr8888>(view, area, out); break;
+    }
+}
+
 HeadlessFault faultOf(HeadlessFault::Kind kind) {
     HeadlessFault f;
     f.kind = kind;
@@ -307,18 +340,7 @@ void HeadlessHost::capture(const PixelView& primary, const RECT& area, bool full
     frame.width = std::max<LONG>(r.right - r.left, 0);
     frame.height = std::max<LONG>(r.bottom - r.top, 0);
     frame.rgb.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * 3);
-    const int bpp = bytesPerPixel(primary.layout);
-    std::uint8_t* out = frame.rgb.data();
-    for (int y = 0; y < frame.height; ++y) {
-        const std::uint8_t* in = primary.pixels + static_cast<std::ptrdiff_t>(r.top + y) * primary.pitch +
-                                 static_cast<std::ptrdiff_t>(r.left) * bpp;
-        for (int x = 0; x < frame.width; ++x, in += bpp, out += 3) {
-            const std::uint32_t rgb = rgbFromNative(primary.layout, readNative(in, bpp));
-            out[0] = static_cast<std::uint8_t>(rgb >> 16);
-            out[1] = static_cast<std::uint8_t>(rgb >> 8);
-            out[2] = static_cast<std::uint8_t>(rgb);
-        }
-    }
+    convertRows(primary, r, frame.rgb.data());
     if (frameCallback_) frameCallback_(frame);
     if (config_.keepLastFrames == 0) return;
     if (keptFrames_.size() >= config_.keepLastFrames) keptFrames_.pop_front();
