@@ -85,6 +85,9 @@ public:
     void activateBox(HWND box) {
         if (owner_ && wasActive_) activate(box, WA_ACTIVE);
     }
+    // A dialog window is shown as any window is (WM_SHOWWINDOW, WM_SIZE, WM_MOVE), taking the
+    // activation when its owner had it.
+    void showDialog(HWND dialog) { ShowWindow(dialog, owner_ && wasActive_ ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE); }
     ~ModalScope() {
         if (!owner_ || !findWindow(owner_)) return;
         if (wasEnabled_) EnableWindow(owner_, TRUE);
@@ -140,7 +143,6 @@ HWND makeDialogWindow(const portable::DialogResource& resource, HWND owner, DLGP
     window->parent = owner;
     window->isDialog = true;
     window->dialogProc = proc;
-    window->visible = true;
     // Placed in the middle of the screen; dialog units count as two pixels, as with the 8-point font.
     const RECT screen = screenRect();
     const LONG w = resource.cx * 2, h = resource.cy * 2;
@@ -166,7 +168,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
     {
         ModalScope modal(root);
         SendMessageA(dialog, WM_INITDIALOG, 0, initParam);
-        if (findWindow(dialog)) modal.activateBox(dialog);
+        if (findWindow(dialog)) modal.showDialog(dialog);
         const portable::DialogContent content = contentOf(*resource);
         for (;;) {
             const Window* w = findWindow(dialog);

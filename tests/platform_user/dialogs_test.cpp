@@ -1,6 +1,8 @@
 // Modal dialogs and message boxes: the dialog loop (WM_INITDIALOG, the host's box with the
 // resource's caption, texts and buttons, WM_COMMAND per answer until EndDialog), the owner's
 // activation and input around the loop, and MessageBoxA's text, caption, type and answer.
+#include <algorithm>
+
 #include "user_fixture.h"
 
 namespace usertest {
@@ -66,6 +68,9 @@ TEST_F(UserDialogs, LoopRunsUntilTheProcedureEndsTheDialog) {
     EXPECT_EQ(log.initParam, 0x1234);
     ASSERT_FALSE(log.messages.empty());
     EXPECT_EQ(log.messages.front(), static_cast<UINT>(WM_INITDIALOG));
+    // Shown after initialisation like any window: the procedure hears where it is.
+    EXPECT_EQ(std::count(log.messages.begin(), log.messages.end(), static_cast<UINT>(WM_MOVE)), 1);
+    EXPECT_EQ(std::count(log.messages.begin(), log.messages.end(), static_cast<UINT>(WM_SHOWWINDOW)), 1);
     ASSERT_EQ(log.commands.size(), 2u);
     EXPECT_EQ(LOWORD(log.commands[0]), 77);
     EXPECT_EQ(LOWORD(log.commands[1]), cmdSiteButton);
