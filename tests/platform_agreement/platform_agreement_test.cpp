@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -116,15 +116,47 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-// Object-like macros with a replacement, as the portable headers define them.
+bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Names in capitals (with digits and underscores) as they occur in a source text.
+std::vector<std::string> capitalNames(const std::string& text) {
+    std::vector<std::string> names;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!isNameChar(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && isNameChar(text[end])) ++end;
+        const std::string word = text.substr(i, end - i);
+        const bool capitals = std::isupper(static_cast<unsigned char>(word[0])) &&
+                              std::none_of(word.begin(), word.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+        if (capitals) names.push_back(word);
+        i = end;
+    }
+    return names;
+}
+
+// Object-like macros with a replacement ("#define NAME value", not "#define NAME(x) ..." and not
+// an empty "#define NAME"), as the portable headers define them.
 std::set<std::string> portableMacroNames() {
-    static const std::regex define(R"(^[ \t]*#[ \t]*define[ \t]+([A-Z][A-Z0-9_]*)[ \t]+\S)", std::regex::multiline);
     std::set<std::string> names;
     const std::filesystem::path dir = std::filesystem::path(TAVRELLE_SOURCE_DIR) / "platform" / "portable";
     for (const auto& file : std::filesystem::directory_iterator(dir)) {
         if (file.path().extension() != ".h") continue;
-        const std::string text = readFile(file.path());
-        for (std::sregex_iterator m(text.begin(), text.end(), define), end; m != end; ++m) names.insert((*m)[1]);
+        std::istringstream lines(readFile(file.path()));
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t hash = line.find_first_not_of(" \t");
+            if (hash == std::string::npos || line[hash] != '#') continue;
+            std::istringstream words(line.substr(hash + 1));  // "# define" is a define too
+            std::string directive, name, rest;
+            if (!(words >> directive >> name >> rest) || directive != "define") continue;
+            const auto nameEnd = std::find_if_not(name.begin(), name.end(), isNameChar);
+            if (nameEnd != name.end()) continue;  // NAME(...): a function-like macro
+            const auto found = capitalNames(name);
+            if (found.size() == 1 && found[0] == name) names.insert(name);
+        }
     }
     return names;
 }
@@ -139,7 +171,6 @@ TEST(NamesList, CoversEveryPortableConstantTheProgramUses) {
     std::set<std::string> listed;
     for (const ListingEntry& e : portableListing().entries()) listed.insert(e.key);
 
-    static const std::regex identifier(R"(\b[A-Z][A-Z0-9_]*\b)");
     const char* programDirs[] = {"shell", "present", "pictures", "scene", "image", "jpeg"};
     std::set<std::string> unlisted;
     for (const char* dir : programDirs) {
@@ -148,11 +179,8 @@ TEST(NamesList, CoversEveryPortableConstantTheProgramUses) {
         for (const auto& file : std::filesystem::recursive_directory_iterator(root)) {
             const auto ext = file.path().extension();
             if (ext != ".h" && ext != ".cpp") continue;
-            const std::string text = readFile(file.path());
-            for (std::sregex_iterator m(text.begin(), text.end(), identifier), end; m != end; ++m) {
-                const std::string name = m->str();
+            for (const std::string& name : capitalNames(readFile(file.path())))
                 if (portable.count(name) && !listed.count(name) && !notValues.count(name)) unlisted.insert(name);
-            }
         }
     }
     std::string names;
