@@ -5,7 +5,7 @@
 namespace display_test {
 namespace {
 
-class BlitTest : public DisplayFixture {
+class DirectDrawBlitTest : public DisplayFixture {
 protected:
     // A surface whose pixel (x, y) holds x + 16 y + 1 (never 0).
     LPDIRECTDRAWSURFACE7 numbered(int w, int h, PixelLayout layout = PixelLayout::Rgb565) {
@@ -20,9 +20,9 @@ protected:
     }
 };
 
-class BltFastLayoutTest : public BlitTest, public ::testing::WithParamInterface<PixelLayout> {};
+class DirectDrawBltFastLayoutTest : public DirectDrawBlitTest, public ::testing::WithParamInterface<PixelLayout> {};
 
-TEST_P(BltFastLayoutTest, CopiesEveryPixelToItsPlace) {
+TEST_P(DirectDrawBltFastLayoutTest, CopiesEveryPixelToItsPlace) {
     const PixelLayout layout = GetParam();
     LPDIRECTDRAWSURFACE7 src = numbered(5, 4, layout);
     LPDIRECTDRAWSURFACE7 dst = zeroed(12, 10, layout);
@@ -37,10 +37,10 @@ TEST_P(BltFastLayoutTest, CopiesEveryPixelToItsPlace) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLayout, BltFastLayoutTest, ::testing::ValuesIn(everyLayout),
+INSTANTIATE_TEST_SUITE_P(EveryLayout, DirectDrawBltFastLayoutTest, ::testing::ValuesIn(everyLayout),
                          [](const auto& info) { return std::string(layoutName(info.param)); });
 
-TEST_F(BlitTest, BltFastOutsideTheDestinationFailsAndDrawsNothing) {
+TEST_F(DirectDrawBlitTest, BltFastOutsideTheDestinationFailsAndDrawsNothing) {
     LPDIRECTDRAWSURFACE7 src = numbered(8, 8);
     LPDIRECTDRAWSURFACE7 dst = zeroed(20, 20);
     struct Case {
@@ -56,7 +56,7 @@ TEST_F(BlitTest, BltFastOutsideTheDestinationFailsAndDrawsNothing) {
     EXPECT_EQ(dst->BltFast(12, 12, src, nullptr, DDBLTFAST_NOCOLORKEY), DD_OK);  // exactly fits
 }
 
-TEST_F(BlitTest, BltFastWithASourceRectangleCopiesOnlyThatPart) {
+TEST_F(DirectDrawBlitTest, BltFastWithASourceRectangleCopiesOnlyThatPart) {
     LPDIRECTDRAWSURFACE7 src = numbered(8, 8);
     LPDIRECTDRAWSURFACE7 dst = zeroed(8, 8);
     RECT part{2, 3, 4, 5};
@@ -68,7 +68,7 @@ TEST_F(BlitTest, BltFastWithASourceRectangleCopiesOnlyThatPart) {
     EXPECT_EQ(dst->BltFast(0, 0, src, &tooBig, DDBLTFAST_WAIT), DDERR_INVALIDRECT);
 }
 
-TEST_F(BlitTest, SourceColourKeySkipsKeyedPixels) {
+TEST_F(DirectDrawBlitTest, SourceColourKeySkipsKeyedPixels) {
     LPDIRECTDRAWSURFACE7 src = makeSurface(4, 1, PixelLayout::Xrgb8888);
     fillPixels(src, [](int x, int) { return x % 2 ? DWORD{0x00FFA000} : DWORD{0}; });
     DDCOLORKEY key{0, 0};
@@ -90,7 +90,7 @@ TEST_F(BlitTest, SourceColourKeySkipsKeyedPixels) {
     EXPECT_EQ(readPixel(dst, 3, 0), 0x00FFA000u);
 }
 
-TEST_F(BlitTest, KeyedBlitOfASurfaceWithoutKeyFails) {
+TEST_F(DirectDrawBlitTest, KeyedBlitOfASurfaceWithoutKeyFails) {
     LPDIRECTDRAWSURFACE7 src = numbered(2, 2);
     LPDIRECTDRAWSURFACE7 dst = zeroed(2, 2);
     EXPECT_EQ(dst->BltFast(0, 0, src, nullptr, DDBLTFAST_SRCCOLORKEY), DDERR_NOCOLORKEY);
@@ -98,7 +98,7 @@ TEST_F(BlitTest, KeyedBlitOfASurfaceWithoutKeyFails) {
     EXPECT_EQ(src->GetColorKey(DDCKEY_SRCBLT, &key), DDERR_NOCOLORKEY);
 }
 
-TEST_F(BlitTest, BltStretchesByNearestPixel) {
+TEST_F(DirectDrawBlitTest, BltStretchesByNearestPixel) {
     LPDIRECTDRAWSURFACE7 src = numbered(2, 2);
     LPDIRECTDRAWSURFACE7 dst = zeroed(6, 4);
     ASSERT_EQ(dst->Blt(nullptr, src, nullptr, DDBLT_WAIT, nullptr), DD_OK);
@@ -114,7 +114,7 @@ TEST_F(BlitTest, BltStretchesByNearestPixel) {
     EXPECT_EQ(readPixel(small, 3, 2), 6u + 16 * 4 + 1);
 }
 
-TEST_F(BlitTest, BltIntoARectangleWithoutClipperMustFit) {
+TEST_F(DirectDrawBlitTest, BltIntoARectangleWithoutClipperMustFit) {
     LPDIRECTDRAWSURFACE7 src = numbered(4, 4);
     LPDIRECTDRAWSURFACE7 dst = zeroed(8, 8);
     RECT inside{4, 4, 8, 8};
@@ -126,7 +126,7 @@ TEST_F(BlitTest, BltIntoARectangleWithoutClipperMustFit) {
     EXPECT_EQ(dst->Blt(&inverted, src, nullptr, DDBLT_WAIT, nullptr), DDERR_INVALIDRECT);
 }
 
-TEST_F(BlitTest, ColourFillWritesTheNativeValue) {
+TEST_F(DirectDrawBlitTest, ColourFillWritesTheNativeValue) {
     struct Case {
         PixelLayout layout;
         DWORD fill;
@@ -156,7 +156,7 @@ TEST_F(BlitTest, ColourFillWritesTheNativeValue) {
     }
 }
 
-TEST_F(BlitTest, ColourFillNeedsAnEffectsRecordOfTheRightSize) {
+TEST_F(DirectDrawBlitTest, ColourFillNeedsAnEffectsRecordOfTheRightSize) {
     LPDIRECTDRAWSURFACE7 dst = zeroed(4, 4);
     EXPECT_EQ(dst->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, nullptr), DDERR_INVALIDPARAMS);
     DDBLTFX fx;
@@ -165,21 +165,21 @@ TEST_F(BlitTest, ColourFillNeedsAnEffectsRecordOfTheRightSize) {
     EXPECT_EQ(dst->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DDERR_INVALIDPARAMS);
 }
 
-TEST_F(BlitTest, SurfacesOfDifferentFormatsDoNotBlit) {
+TEST_F(DirectDrawBlitTest, SurfacesOfDifferentFormatsDoNotBlit) {
     LPDIRECTDRAWSURFACE7 src = numbered(4, 4, PixelLayout::Rgb565);
     LPDIRECTDRAWSURFACE7 dst = zeroed(4, 4, PixelLayout::Rgb555);
     EXPECT_EQ(dst->BltFast(0, 0, src, nullptr, 0), DDERR_INVALIDPIXELFORMAT);
     EXPECT_EQ(dst->Blt(nullptr, src, nullptr, DDBLT_WAIT, nullptr), DDERR_INVALIDPIXELFORMAT);
 }
 
-TEST_F(BlitTest, OverlappingBlitWithinOneSurfaceReadsTheOldPixels) {
+TEST_F(DirectDrawBlitTest, OverlappingBlitWithinOneSurfaceReadsTheOldPixels) {
     LPDIRECTDRAWSURFACE7 s = numbered(8, 1);
     RECT from{0, 0, 6, 1};
     ASSERT_EQ(s->BltFast(2, 0, s, &from, 0), DD_OK);
     for (int x = 2; x < 8; ++x) EXPECT_EQ(readPixel(s, x, 0), static_cast<DWORD>(x - 2 + 1));
 }
 
-TEST_F(BlitTest, BlitsOnALockedSurfaceReportBusy) {
+TEST_F(DirectDrawBlitTest, BlitsOnALockedSurfaceReportBusy) {
     LPDIRECTDRAWSURFACE7 src = numbered(4, 4);
     LPDIRECTDRAWSURFACE7 dst = zeroed(4, 4);
     DDSURFACEDESC2 d = blankDesc();
@@ -195,7 +195,7 @@ TEST_F(BlitTest, BlitsOnALockedSurfaceReportBusy) {
 
 // The windowed set-up: the primary is the whole desktop and its clipper limits blits to the
 // window's client area; every blit presents that area.
-class WindowedPrimaryTest : public BlitTest {
+class DirectDrawWindowedPrimaryTest : public DirectDrawBlitTest {
 protected:
     static bool clientAt(HWND window, RECT& r) {
         if (window != fakeWindow()) return false;
@@ -205,7 +205,7 @@ protected:
     static inline RECT client{100, 50, 820, 590};
 };
 
-TEST_F(WindowedPrimaryTest, PrimaryCoversTheDesktop) {
+TEST_F(DirectDrawWindowedPrimaryTest, PrimaryCoversTheDesktop) {
     LPDIRECTDRAWSURFACE7 primary = makeWindowedPrimary();
     DDSURFACEDESC2 d = blankDesc();
     ASSERT_EQ(primary->GetSurfaceDesc(&d), DD_OK);
@@ -219,7 +219,7 @@ TEST_F(WindowedPrimaryTest, PrimaryCoversTheDesktop) {
     EXPECT_EQ(dd->CreateSurface(&again, &second, nullptr), DDERR_PRIMARYSURFACEALREADYEXISTS);
 }
 
-TEST_F(WindowedPrimaryTest, BlitIntoTheClientAreaIsPresentedAsTheWindowsPicture) {
+TEST_F(DirectDrawWindowedPrimaryTest, BlitIntoTheClientAreaIsPresentedAsTheWindowsPicture) {
     portable::installClientAreaQuery(&clientAt);
     client = RECT{100, 50, 820, 590};
     LPDIRECTDRAWSURFACE7 primary = makeWindowedPrimary();
@@ -240,7 +240,7 @@ TEST_F(WindowedPrimaryTest, BlitIntoTheClientAreaIsPresentedAsTheWindowsPicture)
     EXPECT_EQ(readPixel(primary, 107, 59), 0x00000709u);
 }
 
-TEST_F(WindowedPrimaryTest, APartialBlitStillPresentsTheWholeClientArea) {
+TEST_F(DirectDrawWindowedPrimaryTest, APartialBlitStillPresentsTheWholeClientArea) {
     portable::installClientAreaQuery(&clientAt);
     client = RECT{10, 20, 730, 560};
     LPDIRECTDRAWSURFACE7 primary = makeWindowedPrimary();
@@ -254,7 +254,7 @@ TEST_F(WindowedPrimaryTest, APartialBlitStillPresentsTheWholeClientArea) {
     EXPECT_EQ(host.frames().back().pixel(15, 15), 0x00FFFFFFu);
 }
 
-TEST_F(WindowedPrimaryTest, ClipperCutsTheBlitToTheVisibleClientArea) {
+TEST_F(DirectDrawWindowedPrimaryTest, ClipperCutsTheBlitToTheVisibleClientArea) {
     portable::installClientAreaQuery(&clientAt);
     client = RECT{900, 700, 1620, 1240};  // the window hangs off the desktop's bottom-right corner
     LPDIRECTDRAWSURFACE7 primary = makeWindowedPrimary();
@@ -276,7 +276,7 @@ TEST_F(WindowedPrimaryTest, ClipperCutsTheBlitToTheVisibleClientArea) {
     EXPECT_EQ(host.frames().size(), 1u);
 }
 
-TEST_F(WindowedPrimaryTest, HugeClippedStretchSamplesOnlyTheSource) {
+TEST_F(DirectDrawWindowedPrimaryTest, HugeClippedStretchSamplesOnlyTheSource) {
     portable::installClientAreaQuery(&clientAt);
     client = RECT{0, 0, 1024, 768};
     LPDIRECTDRAWSURFACE7 primary = makeWindowedPrimary();

@@ -5,7 +5,7 @@
 namespace display_test {
 namespace {
 
-class CooperativeLevelTest : public DisplayFixture {
+class DirectDrawCooperativeLevelTest : public DisplayFixture {
 protected:
     HRESULT createWindowedPrimary(LPDIRECTDRAWSURFACE7* out) {
         DDSURFACEDESC2 d = blankDesc();
@@ -15,7 +15,7 @@ protected:
     }
 };
 
-TEST_F(CooperativeLevelTest, LevelFlagsMustNameOneWay) {
+TEST_F(DirectDrawCooperativeLevelTest, LevelFlagsMustNameOneWay) {
     EXPECT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_EXCLUSIVE), DDERR_INVALIDPARAMS);
     EXPECT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_NORMAL | DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN),
               DDERR_INVALIDPARAMS);
@@ -24,12 +24,12 @@ TEST_F(CooperativeLevelTest, LevelFlagsMustNameOneWay) {
     EXPECT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_NORMAL), DD_OK);
 }
 
-TEST_F(CooperativeLevelTest, PrimaryNeedsALevel) {
+TEST_F(DirectDrawCooperativeLevelTest, PrimaryNeedsALevel) {
     LPDIRECTDRAWSURFACE7 s = nullptr;
     EXPECT_EQ(createWindowedPrimary(&s), DDERR_NOCOOPERATIVELEVELSET);
 }
 
-TEST_F(CooperativeLevelTest, ForeignModeChangeReportsWrongModeUntilSetUpAgain) {
+TEST_F(DirectDrawCooperativeLevelTest, ForeignModeChangeReportsWrongModeUntilSetUpAgain) {
     ASSERT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_NORMAL), DD_OK);
     EXPECT_EQ(dd->TestCooperativeLevel(), DD_OK);
     host.scheduleFault(100, HeadlessFault::changeModeElsewhere(DisplayMode{800, 600, PixelLayout::Rgb565, 60}));
@@ -51,7 +51,7 @@ TEST_F(CooperativeLevelTest, ForeignModeChangeReportsWrongModeUntilSetUpAgain) {
     fresh->Release();
 }
 
-TEST_F(CooperativeLevelTest, DisplayHeldElsewhereReportsBusyByLevel) {
+TEST_F(DirectDrawCooperativeLevelTest, DisplayHeldElsewhereReportsBusyByLevel) {
     LPDIRECTDRAW7 other = nullptr;
     ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&other), IID_IDirectDraw7, nullptr), DD_OK);
     ASSERT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_NORMAL), DD_OK);
@@ -69,7 +69,7 @@ TEST_F(CooperativeLevelTest, DisplayHeldElsewhereReportsBusyByLevel) {
     EXPECT_EQ(dd->TestCooperativeLevel(), DD_OK);
 }
 
-TEST_F(CooperativeLevelTest, ExclusiveModeCannotBeTakenWhileHeld) {
+TEST_F(DirectDrawCooperativeLevelTest, ExclusiveModeCannotBeTakenWhileHeld) {
     host.scheduleFault(0, HeadlessFault::holdDisplay(10));
     EXPECT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN),
               DDERR_EXCLUSIVEMODEALREADYSET);
@@ -77,7 +77,7 @@ TEST_F(CooperativeLevelTest, ExclusiveModeCannotBeTakenWhileHeld) {
     EXPECT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
 }
 
-TEST_F(CooperativeLevelTest, ModesComeFromTheHostsList) {
+TEST_F(DirectDrawCooperativeLevelTest, ModesComeFromTheHostsList) {
     ASSERT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_NORMAL), DD_OK);
     EXPECT_EQ(dd->SetDisplayMode(800, 600, 32, 0, 0), DDERR_NOEXCLUSIVEMODE);
     ASSERT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
@@ -101,7 +101,7 @@ TEST_F(CooperativeLevelTest, ModesComeFromTheHostsList) {
     }
 }
 
-TEST_F(CooperativeLevelTest, RefusedModeFailsUntilAllowedAgain) {
+TEST_F(DirectDrawCooperativeLevelTest, RefusedModeFailsUntilAllowedAgain) {
     ASSERT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
     const DisplayMode mode{800, 600, PixelLayout::Xrgb8888, 60};
     host.scheduleFault(0, HeadlessFault::refuseMode(mode));
@@ -112,7 +112,7 @@ TEST_F(CooperativeLevelTest, RefusedModeFailsUntilAllowedAgain) {
     EXPECT_EQ(dd->SetDisplayMode(800, 600, 32, 0, 0), DD_OK);
 }
 
-TEST_F(CooperativeLevelTest, GivingUpExclusiveModeRestoresTheDesktop) {
+TEST_F(DirectDrawCooperativeLevelTest, GivingUpExclusiveModeRestoresTheDesktop) {
     ASSERT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
     ASSERT_EQ(dd->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
     EXPECT_EQ(host.desktopMode().width, 640);
@@ -129,7 +129,7 @@ TEST_F(CooperativeLevelTest, GivingUpExclusiveModeRestoresTheDesktop) {
     EXPECT_EQ(host.desktopMode().width, 1024);
 }
 
-TEST_F(CooperativeLevelTest, SurfacesOfTheOldModeAreLostAfterAModeSwitch) {
+TEST_F(DirectDrawCooperativeLevelTest, SurfacesOfTheOldModeAreLostAfterAModeSwitch) {
     ASSERT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
     ASSERT_EQ(dd->SetDisplayMode(800, 600, 32, 0, 0), DD_OK);
     LPDIRECTDRAWSURFACE7 s = makeSurface(8, 8, PixelLayout::Xrgb8888, false);
@@ -137,7 +137,7 @@ TEST_F(CooperativeLevelTest, SurfacesOfTheOldModeAreLostAfterAModeSwitch) {
     EXPECT_EQ(s->IsLost(), DDERR_SURFACELOST);
 }
 
-TEST_F(CooperativeLevelTest, RefusedWindowedSetUpAndSurfaceKinds) {
+TEST_F(DirectDrawCooperativeLevelTest, RefusedWindowedSetUpAndSurfaceKinds) {
     ASSERT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_NORMAL), DD_OK);
     host.scheduleFault(0, HeadlessFault::refuseWindowed());
     host.scheduleFault(0, HeadlessFault::refuseSurfaceKind(portable::SurfaceKind::OffscreenVideo));

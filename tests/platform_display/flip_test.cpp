@@ -5,9 +5,9 @@
 namespace display_test {
 namespace {
 
-class FlipTest : public DisplayFixture {};
+class DirectDrawFlipTest : public DisplayFixture {};
 
-TEST_F(FlipTest, ChainTakesTheModeAndHandsOutItsBackBuffer) {
+TEST_F(DirectDrawFlipTest, ChainTakesTheModeAndHandsOutItsBackBuffer) {
     LPDIRECTDRAWSURFACE7 back = nullptr;
     LPDIRECTDRAWSURFACE7 primary = makeFlipChain(800, 600, 16, &back);
     ASSERT_NE(primary, nullptr);
@@ -25,7 +25,7 @@ TEST_F(FlipTest, ChainTakesTheModeAndHandsOutItsBackBuffer) {
     EXPECT_TRUE(host.fullScreenModeSet());
 }
 
-TEST_F(FlipTest, FlipSwapsTheBuffersAndPresentsTheWholeDisplay) {
+TEST_F(DirectDrawFlipTest, FlipSwapsTheBuffersAndPresentsTheWholeDisplay) {
     LPDIRECTDRAWSURFACE7 back = nullptr;
     LPDIRECTDRAWSURFACE7 primary = makeFlipChain(640, 480, 32, &back);
     fillPixels(primary, [](int, int) { return DWORD{0x00111111}; });
@@ -44,7 +44,7 @@ TEST_F(FlipTest, FlipSwapsTheBuffersAndPresentsTheWholeDisplay) {
     EXPECT_EQ(f.pixel(639, 479), 0x000000FFu);
 }
 
-TEST_F(FlipTest, ScriptedStillDrawingFlipsReportUntilTheyRunOut) {
+TEST_F(DirectDrawFlipTest, ScriptedStillDrawingFlipsReportUntilTheyRunOut) {
     LPDIRECTDRAWSURFACE7 back = nullptr;
     LPDIRECTDRAWSURFACE7 primary = makeFlipChain(800, 600, 32, &back);
     host.scheduleFault(0, HeadlessFault::flipStillDrawing(3));
@@ -61,7 +61,7 @@ TEST_F(FlipTest, ScriptedStillDrawingFlipsReportUntilTheyRunOut) {
     EXPECT_EQ(host.presentCount(), 2u);
 }
 
-TEST_F(FlipTest, OnlyAChainFrontFlips) {
+TEST_F(DirectDrawFlipTest, OnlyAChainFrontFlips) {
     LPDIRECTDRAWSURFACE7 back = nullptr;
     LPDIRECTDRAWSURFACE7 primary = makeFlipChain(800, 600, 32, &back);
     EXPECT_EQ(back->Flip(nullptr, 0), DDERR_NOTFLIPPABLE);
@@ -71,7 +71,7 @@ TEST_F(FlipTest, OnlyAChainFrontFlips) {
     EXPECT_EQ(primary->Flip(back, 0), DD_OK);
 }
 
-TEST_F(FlipTest, ChainNeedsExclusiveModeAndOneBackBuffer) {
+TEST_F(DirectDrawFlipTest, ChainNeedsExclusiveModeAndOneBackBuffer) {
     ASSERT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_NORMAL), DD_OK);
     DDSURFACEDESC2 d = blankDesc();
     d.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
@@ -85,7 +85,7 @@ TEST_F(FlipTest, ChainNeedsExclusiveModeAndOneBackBuffer) {
     EXPECT_EQ(s, nullptr);
 }
 
-TEST_F(FlipTest, BlitsOntoTheBackBufferShowOnlyAfterTheFlip) {
+TEST_F(DirectDrawFlipTest, BlitsOntoTheBackBufferShowOnlyAfterTheFlip) {
     LPDIRECTDRAWSURFACE7 back = nullptr;
     LPDIRECTDRAWSURFACE7 primary = makeFlipChain(800, 600, 32, &back);
     LPDIRECTDRAWSURFACE7 work = makeSurface(720, 540, PixelLayout::Xrgb8888, false);

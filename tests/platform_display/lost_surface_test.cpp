@@ -5,9 +5,9 @@
 namespace display_test {
 namespace {
 
-class LostSurfaceTest : public DisplayFixture {};
+class DirectDrawLostSurfaceTest : public DisplayFixture {};
 
-TEST_F(LostSurfaceTest, EveryOperationReportsTheLossUntilRestored) {
+TEST_F(DirectDrawLostSurfaceTest, EveryOperationReportsTheLossUntilRestored) {
     LPDIRECTDRAWSURFACE7 back = nullptr;
     LPDIRECTDRAWSURFACE7 primary = makeFlipChain(800, 600, 32, &back);
     LPDIRECTDRAWSURFACE7 work = makeSurface(64, 64, PixelLayout::Xrgb8888, false);
@@ -35,7 +35,7 @@ TEST_F(LostSurfaceTest, EveryOperationReportsTheLossUntilRestored) {
     EXPECT_EQ(primary->Flip(nullptr, DDFLIP_DONOTWAIT), DD_OK);
 }
 
-TEST_F(LostSurfaceTest, RestoreAllSurfacesRestoresEverySurfaceButNotTheirContents) {
+TEST_F(DirectDrawLostSurfaceTest, RestoreAllSurfacesRestoresEverySurfaceButNotTheirContents) {
     LPDIRECTDRAWSURFACE7 a = makeSurface(16, 4, PixelLayout::Rgb565);
     LPDIRECTDRAWSURFACE7 b = makeSurface(4, 16, PixelLayout::Xbgr8888);
     fillPixels(a, [](int, int) { return DWORD{0}; });
@@ -54,21 +54,21 @@ TEST_F(LostSurfaceTest, RestoreAllSurfacesRestoresEverySurfaceButNotTheirContent
     EXPECT_TRUE(junkInB);
 }
 
-TEST_F(LostSurfaceTest, RestoringAnIntactSurfaceKeepsItsPixels) {
+TEST_F(DirectDrawLostSurfaceTest, RestoringAnIntactSurfaceKeepsItsPixels) {
     LPDIRECTDRAWSURFACE7 s = makeSurface(4, 4, PixelLayout::Rgb565);
     fillPixels(s, [](int, int) { return DWORD{0x1234}; });
     EXPECT_EQ(s->Restore(), DD_OK);
     EXPECT_EQ(readPixel(s, 3, 3), 0x1234u);
 }
 
-TEST_F(LostSurfaceTest, SurfacesMadeAfterTheLossAreNotLost) {
+TEST_F(DirectDrawLostSurfaceTest, SurfacesMadeAfterTheLossAreNotLost) {
     host.scheduleFault(0, HeadlessFault::loseSurfaces());
     host.advanceClock(1);
     LPDIRECTDRAWSURFACE7 s = makeSurface(4, 4, PixelLayout::Rgb565);
     EXPECT_EQ(s->IsLost(), DD_OK);
 }
 
-TEST_F(LostSurfaceTest, SurfacesCannotBeRestoredWhileAnotherProgramHoldsTheDisplay) {
+TEST_F(DirectDrawLostSurfaceTest, SurfacesCannotBeRestoredWhileAnotherProgramHoldsTheDisplay) {
     ASSERT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_NORMAL), DD_OK);
     LPDIRECTDRAWSURFACE7 s = makeSurface(4, 4, PixelLayout::Rgb565);
     host.scheduleFault(10, HeadlessFault::holdDisplay(100));
@@ -79,7 +79,7 @@ TEST_F(LostSurfaceTest, SurfacesCannotBeRestoredWhileAnotherProgramHoldsTheDispl
     EXPECT_EQ(s->Restore(), DD_OK);
 }
 
-TEST_F(LostSurfaceTest, LockWithoutMemorySucceedsOnceWithNoPointer) {
+TEST_F(DirectDrawLostSurfaceTest, LockWithoutMemorySucceedsOnceWithNoPointer) {
     LPDIRECTDRAWSURFACE7 s = makeSurface(4, 4, PixelLayout::Rgb565);
     host.scheduleFault(0, HeadlessFault::lockWithoutMemory());
     DDSURFACEDESC2 d = blankDesc();

@@ -4,9 +4,9 @@
 namespace display_test {
 namespace {
 
-class PixelFormatTest : public DisplayFixture, public ::testing::WithParamInterface<PixelLayout> {};
+class DirectDrawPixelFormatTest : public DisplayFixture, public ::testing::WithParamInterface<PixelLayout> {};
 
-TEST_P(PixelFormatTest, SurfaceReportsItsFormatAndLocksWithPaddedRows) {
+TEST_P(DirectDrawPixelFormatTest, SurfaceReportsItsFormatAndLocksWithPaddedRows) {
     const PixelLayout layout = GetParam();
     LPDIRECTDRAWSURFACE7 s = makeSurface(37, 5, layout);
     ASSERT_NE(s, nullptr);
@@ -32,12 +32,12 @@ TEST_P(PixelFormatTest, SurfaceReportsItsFormatAndLocksWithPaddedRows) {
     EXPECT_EQ(s->Unlock(nullptr), DD_OK);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLayout, PixelFormatTest, ::testing::ValuesIn(everyLayout),
+INSTANTIATE_TEST_SUITE_P(EveryLayout, DirectDrawPixelFormatTest, ::testing::ValuesIn(everyLayout),
                          [](const auto& info) { return std::string(layoutName(info.param)); });
 
-class SurfaceDescTest : public DisplayFixture {
+class DirectDrawSurfaceDescTest : public DisplayFixture {
 protected:
-    SurfaceDescTest() : DisplayFixture(config()) {}
+    DirectDrawSurfaceDescTest() : DisplayFixture(config()) {}
     static HeadlessConfig config() {
         HeadlessConfig c;
         c.desktop = DisplayMode{800, 600, PixelLayout::Rgb565, 60};
@@ -45,7 +45,7 @@ protected:
     }
 };
 
-TEST_F(SurfaceDescTest, SurfaceWithoutFormatTakesTheDisplayFormat) {
+TEST_F(DirectDrawSurfaceDescTest, SurfaceWithoutFormatTakesTheDisplayFormat) {
     LPDIRECTDRAWSURFACE7 s = makeSurface(720, 540, PixelLayout::Xrgb8888, false, DDSCAPS_VIDEOMEMORY);
     ASSERT_NE(s, nullptr);
     DDSURFACEDESC2 d = blankDesc();
@@ -60,7 +60,7 @@ TEST_F(SurfaceDescTest, SurfaceWithoutFormatTakesTheDisplayFormat) {
     EXPECT_NE(d.dwFlags & DDSD_PITCH, 0u);
 }
 
-TEST_F(SurfaceDescTest, DisplayModeDescribesTheDesktop) {
+TEST_F(DirectDrawSurfaceDescTest, DisplayModeDescribesTheDesktop) {
     DDSURFACEDESC2 d = blankDesc();
     ASSERT_EQ(dd->GetDisplayMode(&d), DD_OK);
     EXPECT_EQ(d.dwWidth, 800u);
@@ -69,7 +69,7 @@ TEST_F(SurfaceDescTest, DisplayModeDescribesTheDesktop) {
     EXPECT_EQ(d.dwRefreshRate, 60u);
 }
 
-TEST_F(SurfaceDescTest, RecordsOfTheWrongSizeAreRefused) {
+TEST_F(DirectDrawSurfaceDescTest, RecordsOfTheWrongSizeAreRefused) {
     LPDIRECTDRAWSURFACE7 s = makeSurface(8, 8, PixelLayout::Rgb565);
     DDSURFACEDESC2 d = blankDesc();
     d.dwSize = sizeof d - 4;
@@ -86,7 +86,7 @@ TEST_F(SurfaceDescTest, RecordsOfTheWrongSizeAreRefused) {
     EXPECT_EQ(s->GetPixelFormat(&f), DDERR_INVALIDPARAMS);
 }
 
-TEST_F(SurfaceDescTest, OffscreenSurfaceNeedsASizeAndAKnownFormat) {
+TEST_F(DirectDrawSurfaceDescTest, OffscreenSurfaceNeedsASizeAndAKnownFormat) {
     DDSURFACEDESC2 d = blankDesc();
     d.dwFlags = DDSD_CAPS;
     d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
@@ -100,7 +100,7 @@ TEST_F(SurfaceDescTest, OffscreenSurfaceNeedsASizeAndAKnownFormat) {
     EXPECT_EQ(s, nullptr);
 }
 
-TEST_F(SurfaceDescTest, LockOfARectangleStartsAtItsCorner) {
+TEST_F(DirectDrawSurfaceDescTest, LockOfARectangleStartsAtItsCorner) {
     LPDIRECTDRAWSURFACE7 s = makeSurface(16, 16, PixelLayout::Rgb565);
     DDSURFACEDESC2 whole = blankDesc();
     ASSERT_EQ(s->Lock(nullptr, &whole, DDLOCK_WAIT, nullptr), DD_OK);
@@ -152,12 +152,12 @@ namespace {
 
 // Desktops in every layout: the screen's context and new surfaces follow the display's format,
 // and a windowed primary presents through it (8 bits through the fixed palette).
-class DesktopLayoutTest : public ::testing::TestWithParam<PixelLayout> {
+class DirectDrawDesktopLayoutTest : public ::testing::TestWithParam<PixelLayout> {
 protected:
     void TearDown() override { portable::installHost(nullptr); }
 };
 
-TEST_P(DesktopLayoutTest, ScreenAndSurfacesFollowTheDesktop) {
+TEST_P(DirectDrawDesktopLayoutTest, ScreenAndSurfacesFollowTheDesktop) {
     HeadlessConfig config;
     config.desktop = DisplayMode{640, 400, GetParam(), 60};
     HeadlessHost host(config);
@@ -208,7 +208,7 @@ TEST_P(DesktopLayoutTest, ScreenAndSurfacesFollowTheDesktop) {
     dd->Release();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLayout, DesktopLayoutTest, ::testing::ValuesIn(everyLayout),
+INSTANTIATE_TEST_SUITE_P(EveryLayout, DirectDrawDesktopLayoutTest, ::testing::ValuesIn(everyLayout),
                          [](const auto& info) { return std::string(layoutName(info.param)); });
 
 }  // namespace
