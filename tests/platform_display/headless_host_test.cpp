@@ -81,6 +81,7 @@ TEST_F(HeadlessHostTest, WaitingSkipsToTheNextEventAndEndsWithQuit) {
     HostEvent restore;
     restore.kind = HostEvent::Kind::Restore;
     h.schedule(1200, restore);
+    h.schedule(5000, key(HostEvent::Kind::KeyDown, 'P'));  // at the end, still before the Quit
     h.waitEvent();
     EXPECT_EQ(h.now(), 1200u);
     HostEvent e;
@@ -88,6 +89,8 @@ TEST_F(HeadlessHostTest, WaitingSkipsToTheNextEventAndEndsWithQuit) {
     EXPECT_EQ(e.kind, HostEvent::Kind::Restore);
     h.waitEvent();
     EXPECT_EQ(h.now(), 5000u);
+    ASSERT_TRUE(h.pollEvent(e));
+    EXPECT_EQ(e.kind, HostEvent::Kind::KeyDown);
     ASSERT_TRUE(h.pollEvent(e));
     EXPECT_EQ(e.kind, HostEvent::Kind::Quit);
     // Nothing left to happen: waiting hands out a Quit instead of blocking.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "platform/portable/gdi_color.h"
@@ -120,7 +121,14 @@ std::uint32_t CapturedFrame::pixel(int x, int y) const {
 HeadlessHost::HeadlessHost(HeadlessConfig config)
     : config_(std::move(config)), realStartNs_(steadyNanoseconds()), current_(config_.desktop),
       desktop_(config_.desktop), cursor_(config_.cursor) {
-    if (config_.endAtMs != 0) scheduleQuit(config_.endAtMs);
+    if (config_.endAtMs != 0) {
+        // The end of the run comes after everything else scripted for the same moment.
+        Scheduled end;
+        end.atUs = static_cast<std::uint64_t>(config_.endAtMs) * microsecondsPerMs;
+        end.order = std::numeric_limits<std::uint64_t>::max();
+        end.event.kind = HostEvent::Kind::Quit;
+        script_.push_back(end);
+    }
 }
 
 void HeadlessHost::schedule(DWORD atMs, const HostEvent& event) {
