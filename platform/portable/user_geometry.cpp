@@ -30,6 +30,11 @@ LONG height(const RECT& r) { return r.bottom - r.top; }
 
 }  // namespace
 
+LONG boundedCoordinate(long long value) {
+    constexpr long long limit = 1LL << 24;
+    return static_cast<LONG>(std::clamp(value, -limit, limit));
+}
+
 FrameInsets frameInsets(DWORD style, DWORD exStyle, bool hasMenu) {
     FrameInsets in;
     LONG bx = 0, by = 0;
@@ -153,7 +158,7 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int cx, in
 
     RECT target = window->outer;
     if (!(flags & SWP_NOMOVE)) {
-        POINT position{x, y};
+        POINT position{boundedCoordinate(x), boundedCoordinate(y)};
         if (window->isChild()) {
             if (const Window* parent = findWindow(window->parent)) {
                 const RECT pc = clientOnScreen(*parent);
@@ -164,7 +169,7 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int cx, in
         target = RECT{position.x, position.y, position.x + width(target), position.y + height(target)};
     }
     if (!(flags & SWP_NOSIZE)) {
-        LONG w = std::max(cx, 0), h = std::max(cy, 0);
+        LONG w = boundedCoordinate(std::max(cx, 0)), h = boundedCoordinate(std::max(cy, 0));
         // Sizable and overlapped windows keep within their tracking limits, as when the user drags.
         if ((window->style & WS_THICKFRAME) || (window->style & (WS_POPUP | WS_CHILD)) == 0) {
             clampToTracking(handle, w, h);
@@ -248,16 +253,16 @@ bool clientOrigin(HWND handle, POINT& origin) {
 BOOL WINAPI ClientToScreen(HWND handle, LPPOINT point) {
     POINT origin;
     if (!point || !clientOrigin(handle, origin)) return FALSE;
-    point->x += origin.x;
-    point->y += origin.y;
+    point->x = boundedCoordinate(static_cast<long long>(point->x) + origin.x);
+    point->y = boundedCoordinate(static_cast<long long>(point->y) + origin.y);
     return TRUE;
 }
 
 BOOL WINAPI ScreenToClient(HWND handle, LPPOINT point) {
     POINT origin;
     if (!point || !clientOrigin(handle, origin)) return FALSE;
-    point->x -= origin.x;
-    point->y -= origin.y;
+    point->x = boundedCoordinate(static_cast<long long>(point->x) - origin.x);
+    point->y = boundedCoordinate(static_cast<long long>(point->y) - origin.y);
     return TRUE;
 }
 

@@ -140,6 +140,8 @@ struct FrameInsets {
     LONG left = 0, top = 0, right = 0, bottom = 0;
 };
 FrameInsets frameInsets(DWORD style, DWORD exStyle, bool hasMenu);
+// Positions and sizes are held within +-2^24 pixels, so that no sum of them can overflow.
+LONG boundedCoordinate(long long value);
 bool windowHasMenu(const Window& window);
 RECT clientOnScreen(const Window& window);
 RECT screenRect();

@@ -131,8 +131,9 @@ SIZE defaultSize() {
 
 void showIfHidden(Window& window) {
     if (window.visible) return;
-    SendMessageA(window.handle, WM_SHOWWINDOW, TRUE, 0);
-    if (Window* w = findWindow(window.handle)) {
+    const HWND handle = window.handle;  // the procedure may destroy the window
+    SendMessageA(handle, WM_SHOWWINDOW, TRUE, 0);
+    if (Window* w = findWindow(handle)) {
         w->visible = true;
         w->needsPaint = true;
     }
@@ -168,6 +169,7 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
     WindowLayer& l = layer();
     for (auto& c : l.classes)
         if (c->instance == wc->hInstance && equalsNoCase(c->name, wc->lpszClassName)) return 0;  // already exists
+    if (l.nextAtom == 0xFFFF) return 0;  // the class atoms are used up
     auto c = std::make_unique<WindowClass>();
     c->name = wc->lpszClassName;
     c->atom = l.nextAtom++;
@@ -260,8 +262,9 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     else if (x == CW_USEDEFAULT) position = POINT{0, 0};
     if (overlapped && width == CW_USEDEFAULT) size = defaultSize();
     else if (width == CW_USEDEFAULT) size = SIZE{0, 0};
-    size.cx = std::max<LONG>(size.cx, 0);
-    size.cy = std::max<LONG>(size.cy, 0);
+    position = POINT{boundedCoordinate(position.x), boundedCoordinate(position.y)};
+    size.cx = boundedCoordinate(std::max<LONG>(size.cx, 0));
+    size.cy = boundedCoordinate(std::max<LONG>(size.cy, 0));
     if (child) {
         const Window* p = findWindow(parent);
         const RECT pc = clientOnScreen(*p);

@@ -271,6 +271,24 @@ TEST_F(UserGeometry, WindowWordsReadBackAndUnknownWindowsGiveZero) {
     EXPECT_FALSE(ClientToScreen(bogus, &p));
 }
 
+TEST_F(UserGeometry, ExtremeCoordinatesAreHeldWithoutOverflow) {
+    constexpr int huge = 2147483647;
+    HWND w = CreateWindowExA(0, "Probe", "g", WS_POPUP, huge - 5, -huge, huge, huge, nullptr, nullptr, instance, nullptr);
+    ASSERT_NE(w, nullptr);
+    RECT outer;
+    GetWindowRect(w, &outer);
+    EXPECT_GE(outer.right, outer.left);
+    EXPECT_GE(outer.bottom, outer.top);
+    ASSERT_TRUE(MoveWindow(w, huge, huge, huge, huge, TRUE));
+    GetWindowRect(w, &outer);
+    EXPECT_GT(outer.right, outer.left);
+    POINT p{huge, huge};
+    EXPECT_TRUE(ScreenToClient(w, &p));
+    POINT q{huge, huge};
+    EXPECT_TRUE(ClientToScreen(w, &q));
+    EXPECT_GT(q.x, 0);
+}
+
 TEST(UserRectangles, PlainRectangleHelpers) {
     RECT a, b, c;
     SetRect(&a, 0, 0, 10, 10);
