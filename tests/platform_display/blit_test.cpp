@@ -276,6 +276,22 @@ TEST_F(DirectDrawWindowedPrimaryTest, ClipperCutsTheBlitToTheVisibleClientArea) 
     EXPECT_EQ(host.frames().size(), 1u);
 }
 
+TEST_F(DirectDrawWindowedPrimaryTest, PrimaryKeepsItsClipperUntilItIsTakenAway) {
+    LPDIRECTDRAWSURFACE7 primary = makeWindowedPrimary();  // the program's reference is gone already
+    LPDIRECTDRAWCLIPPER clipper = nullptr;
+    ASSERT_EQ(primary->GetClipper(&clipper), DD_OK);
+    HWND window = nullptr;
+    ASSERT_EQ(clipper->GetHWnd(&window), DD_OK);
+    EXPECT_EQ(window, fakeWindow());
+    EXPECT_EQ(clipper->Release(), 1u);  // the primary's own reference
+    ASSERT_EQ(primary->SetClipper(nullptr), DD_OK);
+    EXPECT_EQ(primary->GetClipper(&clipper), DDERR_NOCLIPPERATTACHED);
+    // Without a clipper a blit must fit the desktop.
+    LPDIRECTDRAWSURFACE7 src = makeSurface(4, 4, PixelLayout::Xrgb8888, false);
+    RECT offDesktop{1022, 0, 1026, 4};
+    EXPECT_EQ(primary->Blt(&offDesktop, src, nullptr, DDBLT_WAIT, nullptr), DDERR_INVALIDRECT);
+}
+
 TEST_F(DirectDrawWindowedPrimaryTest, HugeClippedStretchSamplesOnlyTheSource) {
     portable::installClientAreaQuery(&clientAt);
     client = RECT{0, 0, 1024, 768};
