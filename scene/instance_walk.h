@@ -1,6 +1,7 @@
 // InstanceWalk: the per-step constants of one axis for walking a layer's instances fast. The
 // block start wrapIndex(trunc(phase + position), span) + first is formed exactly as the track
-// does it; only the modulo is taken by multiplying with a precomputed inverse of the span.
+// does it; only the modulo is taken by multiplying with a precomputed inverse of the span. The
+// steps are forced inline: they run tens of thousands of times per layer and step.
 #pragma once
 
 #include <cstdint>
@@ -20,19 +21,19 @@ public:
           size_(t.size) {}
 
     // value mod span for 0 <= value < 2^32 (exact for every 32-bit value and divisor).
-    std::uint32_t mod(std::uint32_t value) const {
+    [[gnu::always_inline]] std::uint32_t mod(std::uint32_t value) const {
         const std::uint64_t low = inverse_ * value;
         return static_cast<std::uint32_t>((static_cast<unsigned __int128>(low) * span_) >> 64);
     }
-    int wrap(int value) const {
+    [[gnu::always_inline]] int wrap(int value) const {
         if (value >= 0) return static_cast<int>(mod(static_cast<std::uint32_t>(value)));
         const std::uint32_t r = mod(static_cast<std::uint32_t>(-static_cast<std::int64_t>(value)));
         return r == 0 ? 0 : static_cast<int>(span_ - r);
     }
-    int blockStart(int i) const {
+    [[gnu::always_inline]] int blockStart(int i) const {
         return wrap(static_cast<int>(static_cast<double>(phases_[i]) + position_)) + first_;
     }
-    void sourceInterval(int i, int& start, int& end) const {
+    [[gnu::always_inline]] void sourceInterval(int i, int& start, int& end) const {
         const int b = blockStart(i);
         const int e = b + size_ - 1;
         start = b < lo_ ? lo_ : b;
@@ -41,7 +42,7 @@ public:
 
     // AxisTrack::shiftAndClip without branches on the step's sign. With a in [lo, hi] a positive
     // step can only cut the end and a negative one only the start, so both cuts may be applied.
-    bool shiftAndClip(int step, int& a, int& b, int& da, int& db) const {
+    [[gnu::always_inline]] bool shiftAndClip(int step, int& a, int& b, int& da, int& db) const {
         da = a + step;
         db = b + step;
         const bool ok = da <= hi_ && db >= lo_;

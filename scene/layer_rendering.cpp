@@ -109,43 +109,41 @@ void forEachInstance(SceneLayer& layer, bool redraw, Draw&& draw) {
 // ---- block moves, one row at a time
 
 // Rows of a block are a few pixels long: handled in pieces of four pixels as one vector each,
-// and a tail of at most three written out, so that no loop machinery is spent on them.
+// and a tail of at most three written out, so that no loop machinery is spent on them. These
+// small steps are forced inline: left to itself the compiler calls them out of line from the
+// large instance loops, which costs more than the pixels.
 using PixelQuad = std::uint32_t __attribute__((vector_size(16)));
 
-inline PixelQuad loadQuad(const std::uint32_t* p) {
+[[gnu::always_inline]] inline PixelQuad loadQuad(const std::uint32_t* p) {
     PixelQuad v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-inline void storeQuad(std::uint32_t* p, PixelQuad v) { std::memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline void storeQuad(std::uint32_t* p, PixelQuad v) { std::memcpy(p, &v, sizeof v); }
 
-template <typename QuadOp, typename PixelOp>
-inline void forRowPieces(int w, QuadOp&& quad, PixelOp&& pixel) {
+[[gnu::always_inline]] inline void copyRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int w) {
     int x = 0;
-    for (; x + 4 <= w; x += 4) quad(x);
-    if (x < w) pixel(x);
-    if (x + 1 < w) pixel(x + 1);
-    if (x + 2 < w) pixel(x + 2);
+    for (; x + 4 <= w; x += 4) storeQuad(d + x, loadQuad(s + x));
+    if (x < w) d[x] = s[x];
+    if (x + 1 < w) d[x + 1] = s[x + 1];
+    if (x + 2 < w) d[x + 2] = s[x + 2];
 }
 
-inline void copyRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int w) {
-    forRowPieces(
-        w, [&](int x) { storeQuad(d + x, loadQuad(s + x)); }, [&](int x) { d[x] = s[x]; });
-}
-inline void halfRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int w) {
-    forRowPieces(
-        w,
-        [&](int x) {
-            const PixelQuad dv = loadQuad(d + x);
-            const PixelQuad sv = loadQuad(s + x);
-            storeQuad(d + x, ((sv >> 1) & 0x7F7F7Fu) + ((dv >> 1) & 0x7F7F7Fu) + (dv & 0x010101u));
-        },
-        [&](int x) { d[x] = blendHalfPixel(d[x], s[x]); });
+[[gnu::always_inline]] inline void halfRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int w) {
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+        const PixelQuad dv = loadQuad(d + x);
+        const PixelQuad sv = loadQuad(s + x);
+        storeQuad(d + x, ((sv >> 1) & 0x7F7F7Fu) + ((dv >> 1) & 0x7F7F7Fu) + (dv & 0x010101u));
+    }
+    if (x < w) d[x] = blendHalfPixel(d[x], s[x]);
+    if (x + 1 < w) d[x + 1] = blendHalfPixel(d[x + 1], s[x + 1]);
+    if (x + 2 < w) d[x + 2] = blendHalfPixel(d[x + 2], s[x + 2]);
 }
 
 // One row of `from` put onto the target row by mode (0 copy, 1 half blend, else table mix).
 template <int Mode>
-inline void moveRow(const BlockModifier& m, std::uint32_t* to, const std::uint32_t* from, int w) {
+[[gnu::always_inline]] inline void moveRow(const BlockModifier& m, std::uint32_t* to, const std::uint32_t* from, int w) {
     if constexpr (Mode == 0) {
         copyRow(to, from, w);
     } else if constexpr (Mode == 1) {
@@ -200,15 +198,36 @@ struct PixelPlane {
     std::uint32_t* pixels;
     std::int64_t stride;
     explicit PixelPlane(const Image32& image) : pixels(image.pixels), stride(image.width) {}
-    std::uint32_t* at(int x, int y) const { return pixels + y * stride + x; }
+    [[gnu::always_inline]] std::uint32_t* at(int x, int y) const { return pixels + y * stride + x; }
 };
 
 inline void gather(std::uint32_t* __restrict to, const PixelPlane& from, const BlockRect& r, int w) {
     for (int y = r.y0; y <= r.y1; ++y, to += w) copyRow(to, from.at(r.x0, y), w);
 }
 
-template <int Mode, bool ReadCanvas, bool Swap>
-inline void moveBlockLocal(const BlockModifier& m, const BlockRect& d, const BlockRect& c, const PixelPlane target,
+// One row of a block move. FullW > 0 is the layer's block width known at compile time: rows of
+// that width (all but the blocks cut at the region's edge) run as fixed-length code.
+template <int Mode, int FullW>
+[[gnu::always_inline]] inline void moveRowOf(const BlockModifier& m, std::uint32_t* to, const std::uint32_t* from, int w) {
+    if constexpr (FullW > 0) {
+        if (w == FullW) return moveRow<Mode>(m, to, from, FullW);
+    }
+    moveRow<Mode>(m, to, from, w);
+}
+
+template <int FullW>
+[[gnu::always_inline]] inline void gatherOf(std::uint32_t* __restrict to, const PixelPlane& from, const BlockRect& r, int w) {
+    if constexpr (FullW > 0) {
+        if (w == FullW) {
+            for (int y = r.y0; y <= r.y1; ++y, to += FullW) copyRow(to, from.at(r.x0, y), FullW);
+            return;
+        }
+    }
+    for (int y = r.y0; y <= r.y1; ++y, to += w) copyRow(to, from.at(r.x0, y), w);
+}
+
+template <int Mode, bool ReadCanvas, bool Swap, int FullW>
+[[gnu::always_inline]] inline void moveBlockLocal(const BlockModifier& m, const BlockRect& d, const BlockRect& c, const PixelPlane target,
                            const PixelPlane source) {
     const int w = c.x1 - c.x0 + 1;
     const int h = c.y1 - c.y0 + 1;
@@ -217,35 +236,45 @@ inline void moveBlockLocal(const BlockModifier& m, const BlockRect& d, const Blo
     const std::uint32_t* block = nullptr;
     std::int64_t blockStride = 0;
     if constexpr (ReadCanvas) {
-        gather(savedC, target, c, w);
+        gatherOf<FullW>(savedC, target, c, w);
         block = savedC;
         blockStride = w;
     } else {
         block = source.at(c.x0, c.y0);
         blockStride = source.stride;
     }
-    if constexpr (Swap) gather(savedD, target, d, w);
-    for (int r = 0; r < h; ++r) moveRow<Mode>(m, target.at(d.x0, d.y0 + r), block + r * blockStride, w);
+    if constexpr (Swap) gatherOf<FullW>(savedD, target, d, w);
+    for (int r = 0; r < h; ++r) moveRowOf<Mode, FullW>(m, target.at(d.x0, d.y0 + r), block + r * blockStride, w);
     if constexpr (Swap) {
-        for (int r = 0; r < h; ++r) moveRow<Mode>(m, target.at(c.x0, c.y0 + r), savedD + r * w, w);
+        for (int r = 0; r < h; ++r) moveRowOf<Mode, FullW>(m, target.at(c.x0, c.y0 + r), savedD + r * w, w);
     }
+}
+
+template <int Mode, bool ReadCanvas, bool Swap, int FullW>
+void renderBlocksLocal(SceneLayer& layer, const BlockModifier& m, bool redraw) {
+    const PixelPlane target(*layer.target);
+    const PixelPlane source(*layer.source);
+    forEachInstance<true>(layer, redraw, [&](const InstanceBlocks& blocks) {
+        moveBlockLocal<Mode, ReadCanvas, Swap, FullW>(m, blocks.d, blocks.c, target, source);
+    });
 }
 
 template <int Mode, bool ReadCanvas, bool Swap>
 void renderBlocksWith(SceneLayer& layer, const BlockModifier& m, bool redraw) {
-    Image32& target = *layer.target;
-    const Image32& source = *layer.source;
-    const PixelPlane targetPlane(target);
-    const PixelPlane sourcePlane(source);
     const std::int64_t blockPixels = static_cast<std::int64_t>(layer.trackX.size) * layer.trackY.size;
     if (blockPixels <= localBlockPixels) {
-        forEachInstance<true>(
-            layer, redraw,
-            [&](const InstanceBlocks& blocks) {
-                moveBlockLocal<Mode, ReadCanvas, Swap>(m, blocks.d, blocks.c, targetPlane, sourcePlane);
-            });
-        return;
+        // Common block widths get rows of fixed length.
+        switch (layer.trackX.size) {
+            case 1: return renderBlocksLocal<Mode, ReadCanvas, Swap, 1>(layer, m, redraw);
+            case 2: return renderBlocksLocal<Mode, ReadCanvas, Swap, 2>(layer, m, redraw);
+            case 4: return renderBlocksLocal<Mode, ReadCanvas, Swap, 4>(layer, m, redraw);
+            case 8: return renderBlocksLocal<Mode, ReadCanvas, Swap, 8>(layer, m, redraw);
+            case 16: return renderBlocksLocal<Mode, ReadCanvas, Swap, 16>(layer, m, redraw);
+            default: return renderBlocksLocal<Mode, ReadCanvas, Swap, 0>(layer, m, redraw);
+        }
     }
+    Image32& target = *layer.target;
+    const Image32& source = *layer.source;
     Image32* a = layer.scratchA;
     Image32* b = layer.scratchB;
     forEachInstance<true>(
