@@ -1,5 +1,6 @@
 // The player on Linux: a real window through SDL, the program's own resource table, then the
 // program itself. It takes no arguments and reads no files.
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/portable/host.h"
@@ -8,6 +9,13 @@
 #include "platform/win32.h"
 #include "resources/embedded_resources.h"
 #include "shell/win_main.h"
+
+namespace {
+// The program's instance handle. The layer serves the program's own resources for any instance
+// that is not null (null names the system's predefined icons and cursors); this is the address
+// a Windows program is usually loaded at.
+const HINSTANCE programInstance = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x400000));
+}  // namespace
 
 int main() {
     portable::SdlHostStart start = portable::createSdlHost();
@@ -18,7 +26,7 @@ int main() {
     portable::installHost(start.host.get());
     portable::installResourceTable(&embeddedResourceTable());
     char noArguments[] = "";
-    const int status = WinMain(nullptr, nullptr, noArguments, SW_SHOWDEFAULT);
+    const int status = WinMain(programInstance, nullptr, noArguments, SW_SHOWDEFAULT);
     portable::installResourceTable(nullptr);
     portable::installHost(nullptr);
     return status;

@@ -201,14 +201,15 @@ SdlHost::~SdlHost() {
 }
 
 bool SdlHost::start(std::string& error) {
-    // Software presentation: converting and copying one 720 x 540 frame costs about 1.5 ms of
-    // one core, several times less than a GL path under a software GL.
+    // Software presentation: converting and drawing one 720 x 540 frame costs about a
+    // millisecond of one core, several times less than an OpenGL path under a software GL.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // Closing the window is the program's decision (WM_CLOSE), not SDL's.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    // The program pauses and restores itself when it loses the screen; SDL must not minimise it.
+    // A full-screen window that loses the focus stays up and goes on animating, at the slower
+    // pace of an inactive window.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
