@@ -240,3 +240,44 @@ TEST(JpegDecoderInput, ChunkSizeOfTheStreamDoesNotChangeThePixels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JpegDecoderMends, NoStreamReadsAsAnEmptyOne) {
+    JpegDecoder decoder(nullptr, true);
+    EXPECT_EQ(decoder.errorCode(), JpegError::noStartOfImage);
+    EXPECT_EQ(decoder.start(), -1);
+}
+
+TEST(JpegDecoderMends, ComponentsLeftOutOfTheFirstScanNeedTheirTablesWhereTheyAreUsed) {
+    // Cr names quantisation table 2, which is never defined; the only scan holds luma.
+    JpegStreamBuilder b;
+    b.soi().quantTable(0, 1).quantTable(1, 1).frame(0xC0, 8, 8, {{1, 1, 1, 0}, {2, 1, 1, 1}, {3, 1, 1, 2}});
+    b.identityHuffmanTable(0, 0).identityHuffmanTable(1, 0).scan({{1, 0, 0}});
+    b.dcValue(40).endOfBlock().flush().eoi();
+    // The fast path reconstructs every component with its own table.
+    const DecodeOutcome fast = decodeWhole(b.bytes, true);
+    EXPECT_EQ(fast.startResult, -1);
+    EXPECT_EQ(fast.errorCode, JpegError::quantTableMissing);
+    // The accurate path dequantises while decoding, with the scan's tables only.
+    const DecodeOutcome accurate = decodeWhole(b.bytes, false);
+    EXPECT_EQ(accurate.errorCode, 0);
+    EXPECT_EQ(accurate.rowsDelivered, 8);
+}
+
+TEST(JpegDecoderMends, DcPredictorWrapsInsteadOfOverflowing) {
+    // 33124 blocks, each adding the largest DC difference: the sum passes 2^31.
+    JpegStreamBuilder b;
+    b.greyBaselineHeader(1456, 1456);
+    for (int i = 0; i < 182 * 182; ++i) {
+        b.symbol(16).bits(0xFFFF, 16).endOfBlock();
+    }
+    b.flush().eoi();
+    for (bool fast : {false, true}) {
+        const DecodeOutcome outcome = decodeWhole(b.bytes, fast);
+        EXPECT_EQ(outcome.errorCode, 0);
+        EXPECT_EQ(outcome.rowsDelivered, 1456);
+    }
+}
+
+}  // namespace
