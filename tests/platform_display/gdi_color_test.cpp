@@ -96,3 +96,42 @@ TEST_F(GdiColorTest, BlackMatchesZeroInEveryLayoutAndThePixelIsPutBack) {
 
 }  // namespace
 }  // namespace display_test
+
+namespace display_test {
+namespace {
+
+// The whole-palette answer: the entry at the least squared distance, lowest index of equals.
+DWORD nearestBySearch(COLORREF c) {
+    const std::uint32_t* palette = portable::defaultPalette();
+    const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+    DWORD best = 0;
+    int bestDistance = 1 << 30;
+    for (int i = 0; i < 256; ++i) {
+        const int dr = static_cast<int>((palette[i] >> 16) & 0xFF) - r;
+        const int dg = static_cast<int>((palette[i] >> 8) & 0xFF) - g;
+        const int db = static_cast<int>(palette[i] & 0xFF) - b;
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<DWORD>(i);
+        }
+    }
+    return best;
+}
+
+TEST_F(GdiColorTest, EightBitSurfacesTakeTheNearestPaletteEntry) {
+    LPDIRECTDRAWSURFACE7 s = makeSurface(1, 1, PixelLayout::Palette8);
+    for (int r = 0; r < 256; r += 3)
+        for (int g = 0; g < 256; g += 5)
+            for (int b = 0; b < 256; b += 7) {
+                const COLORREF c = RGB(r, g, b);
+                HDC dc = nullptr;
+                ASSERT_EQ(s->GetDC(&dc), DD_OK);
+                SetPixel(dc, 0, 0, c);
+                s->ReleaseDC(dc);
+                ASSERT_EQ(readPixel(s, 0, 0), nearestBySearch(c)) << r << "," << g << "," << b;
+            }
+}
+
+}  // namespace
+}  // namespace display_test
