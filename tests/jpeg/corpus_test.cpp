@@ -3,6 +3,8 @@
 // `either` files by their size and outcome.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -76,7 +78,8 @@ Reference referenceDecode(const std::vector<std::uint8_t>& bytes, const std::str
     while (start + 2 < bytes.size() && !(bytes[start] == 0xFF && bytes[start + 1] == 0xD8 && bytes[start + 2] == 0xFF)) {
         ++start;
     }
-    const std::string input = ::testing::TempDir() + "jpeg_corpus_" + name + "_" + dct + ".jpg";
+    // Named by process too: several test runs may share the temporary folder.
+    const std::string input = ::testing::TempDir() + "jpeg_corpus_" + std::to_string(getpid()) + "_" + name + "_" + dct + ".jpg";
     {
         std::ofstream out(input, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data() + start), static_cast<std::streamsize>(bytes.size() - start));
