@@ -23,6 +23,9 @@ tree)
         fi
     done
     cmake --build "$binary" -j "$jobs" "${targets[@]}" || { echo "FAILED: building the Windows program" >&2; exit 1; }
+    # The Windows program stands on the system's own platform: no part of platform/portable.
+    portable=$(find "$binary/platform" -name '*.obj' 2>/dev/null | head -n 3)
+    [ -z "$portable" ] || { echo "FAILED: the Windows build compiled the portable layer: $portable" >&2; exit 1; }
     ;;
 project)
     toolchain=$1

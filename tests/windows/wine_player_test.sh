@@ -29,6 +29,15 @@ if [ -z "$exe" ]; then
 fi
 log "program: $exe"
 
+# Statically linked: the exe may import system DLLs only, never the compiler's runtime DLLs.
+if command -v x86_64-w64-mingw32-objdump >/dev/null; then
+    imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '\n' ' ')
+    log "imports: $imports"
+    case " ${imports,,}" in
+    *libstdc++* | *libgcc* | *libwinpthread*) die "tavrelle.exe needs the compiler's runtime DLLs ($imports): link it with -static" ;;
+    esac
+fi
+
 wine_tools_find
 wine_prefix_use "$prefix"
 trap wine_session_stop EXIT
