@@ -51,12 +51,20 @@ Reader JpegDecoder::decodeMcuRowWith(Reader reader) {
                 std::memset(coefficients, 0, 64 * sizeof(std::int16_t));
             }
             reader.ensure(input);
-            const int dcSize = decodeHuffmanSymbol(*blockDcTable_[b], reader, input);
-            if (dcSize > 16) {
-                raiseDecodeFailure(JpegError::dcSizeOver16);
-            }
-            if (dcSize != 0) {
-                dcPredictor_[c] += static_cast<std::uint32_t>(extendValue(reader.get(input, dcSize), dcSize));
+            // A DC table's sizes read as symbols of run 0 in the one-step table.
+            const HuffmanDecodingTable& dc = *blockDcTable_[b];
+            const std::int32_t fastDc = dc.fastAc[reader.peek16() >> (16 - fastAcBits)];
+            if (fastDc != 0 && ((fastDc >> 8) & 15) == 0) {
+                reader.consume(input, fastDc & 0xFF);
+                dcPredictor_[c] += static_cast<std::uint32_t>(fastDc >> 16);
+            } else {
+                const int dcSize = decodeHuffmanSymbol(dc, reader, input);
+                if (dcSize > 16) {
+                    raiseDecodeFailure(JpegError::dcSizeOver16);
+                }
+                if (dcSize != 0) {
+                    dcPredictor_[c] += static_cast<std::uint32_t>(extendValue(reader.get(input, dcSize), dcSize));
+                }
             }
             coefficients[0] = scaled ? low16(dcPredictor_[c])
                                      : low16(dcPredictor_[c] * static_cast<std::uint32_t>(quant[0]));
