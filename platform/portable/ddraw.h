@@ -25,7 +25,7 @@ struct IUnknown {
     virtual ULONG STDMETHODCALLTYPE AddRef() = 0;
     virtual ULONG STDMETHODCALLTYPE Release() = 0;
 
-protected:
+  protected:
     ~IUnknown() = default;  // objects go away through Release
 };
 typedef IUnknown* LPUNKNOWN;
@@ -43,31 +43,31 @@ extern const IID IID_IDirectDrawClipper;
 #define DDERR_INVALIDPARAMS E_INVALIDARG
 #define DDERR_OUTOFMEMORY E_OUTOFMEMORY
 #define DDERR_UNSUPPORTED E_NOTIMPL
-#define DDERR_INVALIDMODE ((HRESULT)0x88760078L)            // 120
-#define DDERR_INVALIDOBJECT ((HRESULT)0x88760082L)          // 130
-#define DDERR_INVALIDPIXELFORMAT ((HRESULT)0x88760091L)     // 145
-#define DDERR_INVALIDRECT ((HRESULT)0x88760096L)            // 150
-#define DDERR_INVALIDCAPS ((HRESULT)0x88760064L)            // 100
-#define DDERR_NOCOOPERATIVELEVELSET ((HRESULT)0x887600D4L)  // 212
-#define DDERR_NOCOLORKEY ((HRESULT)0x887600D7L)             // 215
-#define DDERR_NOEXCLUSIVEMODE ((HRESULT)0x887600E1L)        // 225
-#define DDERR_NOTFOUND ((HRESULT)0x887600FFL)               // 255
-#define DDERR_OUTOFVIDEOMEMORY ((HRESULT)0x8876017CL)       // 380
-#define DDERR_SURFACEBUSY ((HRESULT)0x887601AEL)            // 430
-#define DDERR_SURFACELOST ((HRESULT)0x887601C2L)            // 450
-#define DDERR_WASSTILLDRAWING ((HRESULT)0x8876021CL)        // 540
+#define DDERR_INVALIDMODE ((HRESULT)0x88760078L)                  // 120
+#define DDERR_INVALIDOBJECT ((HRESULT)0x88760082L)                // 130
+#define DDERR_INVALIDPIXELFORMAT ((HRESULT)0x88760091L)           // 145
+#define DDERR_INVALIDRECT ((HRESULT)0x88760096L)                  // 150
+#define DDERR_INVALIDCAPS ((HRESULT)0x88760064L)                  // 100
+#define DDERR_NOCOOPERATIVELEVELSET ((HRESULT)0x887600D4L)        // 212
+#define DDERR_NOCOLORKEY ((HRESULT)0x887600D7L)                   // 215
+#define DDERR_NOEXCLUSIVEMODE ((HRESULT)0x887600E1L)              // 225
+#define DDERR_NOTFOUND ((HRESULT)0x887600FFL)                     // 255
+#define DDERR_OUTOFVIDEOMEMORY ((HRESULT)0x8876017CL)             // 380
+#define DDERR_SURFACEBUSY ((HRESULT)0x887601AEL)                  // 430
+#define DDERR_SURFACELOST ((HRESULT)0x887601C2L)                  // 450
+#define DDERR_WASSTILLDRAWING ((HRESULT)0x8876021CL)              // 540
 #define DDERR_PRIMARYSURFACEALREADYEXISTS ((HRESULT)0x88760234L)  // 564
-#define DDERR_NOCLIPPERATTACHED ((HRESULT)0x88760238L)      // 568
-#define DDERR_NOHWND ((HRESULT)0x88760239L)                 // 569
-#define DDERR_EXCLUSIVEMODEALREADYSET ((HRESULT)0x88760245L)  // 581
-#define DDERR_NOTFLIPPABLE ((HRESULT)0x88760246L)           // 582
-#define DDERR_NOTLOCKED ((HRESULT)0x88760248L)              // 584
-#define DDERR_WRONGMODE ((HRESULT)0x8876024BL)              // 587
-#define DDERR_UNSUPPORTEDMODE ((HRESULT)0x8876024EL)        // 590
-#define DDERR_NODC ((HRESULT)0x8876024AL)                   // 586: no device context is out
-#define DDERR_DCALREADYCREATED ((HRESULT)0x8876026CL)       // 620
+#define DDERR_NOCLIPPERATTACHED ((HRESULT)0x88760238L)            // 568
+#define DDERR_NOHWND ((HRESULT)0x88760239L)                       // 569
+#define DDERR_EXCLUSIVEMODEALREADYSET ((HRESULT)0x88760245L)      // 581
+#define DDERR_NOTFLIPPABLE ((HRESULT)0x88760246L)                 // 582
+#define DDERR_NOTLOCKED ((HRESULT)0x88760248L)                    // 584
+#define DDERR_WRONGMODE ((HRESULT)0x8876024BL)                    // 587
+#define DDERR_UNSUPPORTEDMODE ((HRESULT)0x8876024EL)              // 590
+#define DDERR_NODC ((HRESULT)0x8876024AL)                         // 586: no device context is out
+#define DDERR_DCALREADYCREATED ((HRESULT)0x8876026CL)             // 620
 #ifndef CLASS_E_NOAGGREGATION
-#  define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110L)  // an outer object was given
+#define CLASS_E_NOAGGREGATION ((HRESULT)0x80040110L)  // an outer object was given
 #endif
 
 // ---- structures
@@ -78,7 +78,7 @@ typedef struct _DDCOLORKEY {
 } DDCOLORKEY, *LPDDCOLORKEY;
 
 typedef struct _DDPIXELFORMAT {
-    DWORD dwSize;  // sizeof(DDPIXELFORMAT): 32
+    DWORD dwSize;   // sizeof(DDPIXELFORMAT): 32
     DWORD dwFlags;  // DDPF_*
     DWORD dwFourCC;
     union {
@@ -287,15 +287,15 @@ struct IDirectDrawClipper : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE SetHWnd(DWORD flags, HWND window) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetHWnd(HWND* window) = 0;
 
-protected:
+  protected:
     ~IDirectDrawClipper() = default;
 };
 
 struct IDirectDrawSurface7 : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect,
                                           DWORD flags, LPDDBLTFX effects) = 0;
-    virtual HRESULT STDMETHODCALLTYPE BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect,
-                                              DWORD trans) = 0;
+    virtual HRESULT STDMETHODCALLTYPE BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 source,
+                                              LPRECT sourceRect, DWORD trans) = 0;
     virtual HRESULT STDMETHODCALLTYPE Flip(LPDIRECTDRAWSURFACE7 targetOverride, DWORD flags) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetAttachedSurface(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE7* attached) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetClipper(LPDIRECTDRAWCLIPPER* clipper) = 0;
@@ -311,12 +311,13 @@ struct IDirectDrawSurface7 : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE SetColorKey(DWORD flags, LPDDCOLORKEY key) = 0;
     virtual HRESULT STDMETHODCALLTYPE Unlock(LPRECT rect) = 0;
 
-protected:
+  protected:
     ~IDirectDrawSurface7() = default;
 };
 
 struct IDirectDraw7 : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper,
+                                                    IUnknown* outer) = 0;
     virtual HRESULT STDMETHODCALLTYPE CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURFACE7* surface,
                                                     IUnknown* outer) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetDisplayMode(LPDDSURFACEDESC2 desc) = 0;
@@ -327,7 +328,7 @@ struct IDirectDraw7 : IUnknown {
                                                      DWORD refreshRate, DWORD flags) = 0;
     virtual HRESULT STDMETHODCALLTYPE TestCooperativeLevel() = 0;
 
-protected:
+  protected:
     ~IDirectDraw7() = default;
 };
 

@@ -11,7 +11,9 @@ namespace portable {
 
 namespace {
 
-bool rectEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+bool rectEmpty(const RECT& r) {
+    return r.left >= r.right || r.top >= r.bottom;
+}
 
 bool rectInside(const RECT& r, int width, int height) {
     return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height;
@@ -45,17 +47,21 @@ void copyPixels(const BlitJob& job) {
     // Source position per destination pixel in 32.32 fixed point: destination pixel d samples
     // source pixel floor(d x src / dst). The step is rounded up, which keeps that exact for every
     // destination side below 65,536 pixels; beyond that the last source pixel bounds the sample.
-    const std::uint64_t stepX = ((static_cast<std::uint64_t>(srcW) << 32) + static_cast<std::uint64_t>(dstW) - 1) /
-                                static_cast<std::uint64_t>(dstW);
-    const std::uint64_t stepY = ((static_cast<std::uint64_t>(srcH) << 32) + static_cast<std::uint64_t>(dstH) - 1) /
-                                static_cast<std::uint64_t>(dstH);
+    const std::uint64_t stepX =
+        ((static_cast<std::uint64_t>(srcW) << 32) + static_cast<std::uint64_t>(dstW) - 1) /
+        static_cast<std::uint64_t>(dstW);
+    const std::uint64_t stepY =
+        ((static_cast<std::uint64_t>(srcH) << 32) + static_cast<std::uint64_t>(dstH) - 1) /
+        static_cast<std::uint64_t>(dstH);
     const long long lastX = srcW - 1;
     const long long lastY = srcH - 1;
     const int count = job.written.right - job.written.left;
     for (int y = job.written.top; y < job.written.bottom; ++y) {
         const auto rowOffset = static_cast<std::uint64_t>(static_cast<long long>(y) - job.dstRect.top);
-        const long long sy = job.srcRect.top + std::min(static_cast<long long>((rowOffset * stepY) >> 32), lastY);
-        const std::uint8_t* srcRow = job.src.pixels + sy * job.src.pitch + static_cast<long long>(job.srcRect.left) * Bytes;
+        const long long sy =
+            job.srcRect.top + std::min(static_cast<long long>((rowOffset * stepY) >> 32), lastY);
+        const std::uint8_t* srcRow =
+            job.src.pixels + sy * job.src.pitch + static_cast<long long>(job.srcRect.left) * Bytes;
         std::uint8_t* out = job.dst.pixels + static_cast<long long>(y) * job.dst.pitch +
                             static_cast<long long>(job.written.left) * Bytes;
         const long long columnOffset = static_cast<long long>(job.written.left) - job.dstRect.left;
@@ -77,10 +83,18 @@ void copyPixels(const BlitJob& job) {
 
 void copyPixels(const BlitJob& job) {
     switch (bytesPerPixel(job.dst.layout)) {
-        case 1: copyPixels<1>(job); break;
-        case 2: copyPixels<2>(job); break;
-        case 3: copyPixels<3>(job); break;
-        default: copyPixels<4>(job); break;
+        case 1:
+            copyPixels<1>(job);
+            break;
+        case 2:
+            copyPixels<2>(job);
+            break;
+        case 3:
+            copyPixels<3>(job);
+            break;
+        default:
+            copyPixels<4>(job);
+            break;
     }
 }
 
@@ -89,17 +103,26 @@ void fillPixels(const PixelTarget& dst, const RECT& area, DWORD value) {
     std::uint8_t pattern[Bytes];
     writeNative(pattern, Bytes, value);
     for (int y = area.top; y < area.bottom; ++y) {
-        std::uint8_t* out = dst.pixels + static_cast<long long>(y) * dst.pitch + static_cast<long long>(area.left) * Bytes;
+        std::uint8_t* out =
+            dst.pixels + static_cast<long long>(y) * dst.pitch + static_cast<long long>(area.left) * Bytes;
         for (int x = area.left; x < area.right; ++x, out += Bytes) std::memcpy(out, pattern, Bytes);
     }
 }
 
 void fillPixels(const PixelTarget& dst, const RECT& area, DWORD value) {
     switch (bytesPerPixel(dst.layout)) {
-        case 1: fillPixels<1>(dst, area, value); break;
-        case 2: fillPixels<2>(dst, area, value); break;
-        case 3: fillPixels<3>(dst, area, value); break;
-        default: fillPixels<4>(dst, area, value); break;
+        case 1:
+            fillPixels<1>(dst, area, value);
+            break;
+        case 2:
+            fillPixels<2>(dst, area, value);
+            break;
+        case 3:
+            fillPixels<3>(dst, area, value);
+            break;
+        default:
+            fillPixels<4>(dst, area, value);
+            break;
     }
 }
 
@@ -177,13 +200,16 @@ HRESULT SurfaceObject::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT 
         job.key = src->sourceKey_;
     }
     if (rectEmpty(written)) return DD_OK;
-    if (src != this) copyPixels(job);
-    else if (!copyWithinSurface(job)) return DDERR_OUTOFMEMORY;
+    if (src != this)
+        copyPixels(job);
+    else if (!copyWithinSurface(job))
+        return DDERR_OUTOFMEMORY;
     present(shown);
     return DD_OK;
 }
 
-HRESULT SurfaceObject::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect, DWORD trans) {
+HRESULT SurfaceObject::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect,
+                               DWORD trans) {
     if (lost()) return DDERR_SURFACELOST;
     if (busy()) return DDERR_SURFACEBUSY;
     auto* src = static_cast<SurfaceObject*>(source);
@@ -194,21 +220,26 @@ HRESULT SurfaceObject::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 source, LP
     if (rectEmpty(srcRect) || !rectInside(srcRect, src->width_, src->height_)) return DDERR_INVALIDRECT;
     // The placed rectangle must lie wholly inside this surface (x and y are unsigned: a negative
     // position arrives as a huge one).
-    const std::uint64_t right = static_cast<std::uint64_t>(x) + static_cast<std::uint64_t>(srcRect.right - srcRect.left);
-    const std::uint64_t bottom = static_cast<std::uint64_t>(y) + static_cast<std::uint64_t>(srcRect.bottom - srcRect.top);
+    const std::uint64_t right =
+        static_cast<std::uint64_t>(x) + static_cast<std::uint64_t>(srcRect.right - srcRect.left);
+    const std::uint64_t bottom =
+        static_cast<std::uint64_t>(y) + static_cast<std::uint64_t>(srcRect.bottom - srcRect.top);
     if (right > static_cast<std::uint64_t>(width_) || bottom > static_cast<std::uint64_t>(height_))
         return DDERR_INVALIDRECT;
     if (trans & DDBLTFAST_DESTCOLORKEY) return DDERR_UNSUPPORTED;  // surfaces carry source keys only
     if (src->layout_ != layout_) return DDERR_INVALIDPIXELFORMAT;
-    const RECT dstRect{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(right), static_cast<LONG>(bottom)};
+    const RECT dstRect{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(right),
+                       static_cast<LONG>(bottom)};
     BlitJob job{target(), src->target(), dstRect, srcRect, dstRect};
     if (trans & DDBLTFAST_SRCCOLORKEY) {
         if (!src->hasSourceKey_) return DDERR_NOCOLORKEY;
         job.keyed = true;
         job.key = src->sourceKey_;
     }
-    if (src != this) copyPixels(job);
-    else if (!copyWithinSurface(job)) return DDERR_OUTOFMEMORY;
+    if (src != this)
+        copyPixels(job);
+    else if (!copyWithinSurface(job))
+        return DDERR_OUTOFMEMORY;
     present(dstRect);
     return DD_OK;
 }

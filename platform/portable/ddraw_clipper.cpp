@@ -12,7 +12,9 @@ HRESULT ClipperObject::QueryInterface(REFIID iid, void** object) {
     return S_OK;
 }
 
-ULONG ClipperObject::AddRef() { return ++references_; }
+ULONG ClipperObject::AddRef() {
+    return ++references_;
+}
 
 ULONG ClipperObject::Release() {
     const ULONG left = --references_;

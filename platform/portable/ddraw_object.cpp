@@ -16,7 +16,9 @@ DirectDrawObject* exclusiveHolder = nullptr;
 
 constexpr int largestSurfaceSide = 16384;
 
-bool descSizeValid(const DDSURFACEDESC2* desc) { return desc && desc->dwSize == sizeof(DDSURFACEDESC2); }
+bool descSizeValid(const DDSURFACEDESC2* desc) {
+    return desc && desc->dwSize == sizeof(DDSURFACEDESC2);
+}
 
 SurfaceKind offscreenKind(DWORD caps) {
     if (caps & DDSCAPS_VIDEOMEMORY) return SurfaceKind::OffscreenVideo;
@@ -42,7 +44,9 @@ HRESULT DirectDrawObject::QueryInterface(REFIID iid, void** object) {
     return S_OK;
 }
 
-ULONG DirectDrawObject::AddRef() { return ++references_; }
+ULONG DirectDrawObject::AddRef() {
+    return ++references_;
+}
 
 ULONG DirectDrawObject::Release() {
     const ULONG left = --references_;
@@ -73,11 +77,13 @@ void DirectDrawObject::giveUpExclusive() {
     }
 }
 
-bool DirectDrawObject::foreignModeChanged() { return host().foreignModeChangeCount() != foreignBaseline_; }
+bool DirectDrawObject::foreignModeChanged() {
+    return host().foreignModeChangeCount() != foreignBaseline_;
+}
 
 HRESULT DirectDrawObject::restoreStatus() {
-    if (host().displayHeldElsewhere()) return level_ == Level::Exclusive ? DDERR_NOEXCLUSIVEMODE
-                                                                           : DDERR_EXCLUSIVEMODEALREADYSET;
+    if (host().displayHeldElsewhere())
+        return level_ == Level::Exclusive ? DDERR_NOEXCLUSIVEMODE : DDERR_EXCLUSIVEMODEALREADYSET;
     if (foreignModeChanged()) return DDERR_WRONGMODE;
     return DD_OK;
 }
@@ -105,9 +111,11 @@ HRESULT DirectDrawObject::SetCooperativeLevel(HWND window, DWORD flags) {
     return DD_OK;
 }
 
-HRESULT DirectDrawObject::SetDisplayMode(DWORD width, DWORD height, DWORD bits, DWORD refreshRate, DWORD flags) {
+HRESULT DirectDrawObject::SetDisplayMode(DWORD width, DWORD height, DWORD bits, DWORD refreshRate,
+                                         DWORD flags) {
     if (flags != 0 || width == 0 || height == 0) return DDERR_INVALIDPARAMS;
-    if (level_ != Level::Exclusive) return level_ == Level::None ? DDERR_NOCOOPERATIVELEVELSET : DDERR_NOEXCLUSIVEMODE;
+    if (level_ != Level::Exclusive)
+        return level_ == Level::None ? DDERR_NOCOOPERATIVELEVELSET : DDERR_NOEXCLUSIVEMODE;
     if (host().displayHeldElsewhere()) return DDERR_NOEXCLUSIVEMODE;
     bool listed = false;
     for (const DisplayMode& mode : host().displayModes()) {
@@ -161,7 +169,7 @@ HRESULT DirectDrawObject::TestCooperativeLevel() {
 
 HRESULT DirectDrawObject::RestoreAllSurfaces() {
     HRESULT first = DD_OK;
-    for (SurfaceObject* surface : surfaces_) {  // restoring adds and removes no surface
+    for (SurfaceObject* surface : surfaces_) {     // restoring adds and removes no surface
         if (surface->role().backBuffer) continue;  // its front restores it
         const HRESULT status = surface->Restore();
         if (FAILED(status) && SUCCEEDED(first)) first = status;
@@ -180,7 +188,8 @@ HRESULT DirectDrawObject::CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clippe
     return DD_OK;
 }
 
-HRESULT DirectDrawObject::CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURFACE7* surface, IUnknown* outer) {
+HRESULT DirectDrawObject::CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURFACE7* surface,
+                                        IUnknown* outer) {
     if (!surface) return DDERR_INVALIDPARAMS;
     *surface = nullptr;
     if (!descSizeValid(desc)) return DDERR_INVALIDPARAMS;
@@ -205,11 +214,13 @@ HRESULT DirectDrawObject::createPrimary(const DDSURFACEDESC2& desc, DWORD caps, 
     SurfaceRole front;
     front.primary = true;
     if (flipping) {
-        if (!(caps & DDSCAPS_COMPLEX) || !(desc.dwFlags & DDSD_BACKBUFFERCOUNT) || desc.dwBackBufferCount == 0)
+        if (!(caps & DDSCAPS_COMPLEX) || !(desc.dwFlags & DDSD_BACKBUFFERCOUNT) ||
+            desc.dwBackBufferCount == 0)
             return DDERR_INVALIDPARAMS;
         if (desc.dwBackBufferCount != 1) return DDERR_UNSUPPORTED;  // one back buffer is all a chain has here
         if (level_ != Level::Exclusive) return DDERR_NOEXCLUSIVEMODE;
-        if (!host().surfaceAllowed(SurfaceKind::FlipChain, mode.width, mode.height)) return DDERR_OUTOFVIDEOMEMORY;
+        if (!host().surfaceAllowed(SurfaceKind::FlipChain, mode.width, mode.height))
+            return DDERR_OUTOFVIDEOMEMORY;
         front.flipChainFront = true;
         front.caps = caps | DDSCAPS_FRONTBUFFER | DDSCAPS_VISIBLE | DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM;
     } else {
@@ -252,8 +263,10 @@ HRESULT DirectDrawObject::createOffscreen(const DDSURFACEDESC2& desc, DWORD caps
         return kind == SurfaceKind::OffscreenVideo ? DDERR_OUTOFVIDEOMEMORY : DDERR_OUTOFMEMORY;
     SurfaceRole role;
     role.caps = caps | DDSCAPS_OFFSCREENPLAIN;
-    if (kind == SurfaceKind::OffscreenVideo) role.caps |= DDSCAPS_LOCALVIDMEM;
-    else role.caps |= DDSCAPS_SYSTEMMEMORY;
+    if (kind == SurfaceKind::OffscreenVideo)
+        role.caps |= DDSCAPS_LOCALVIDMEM;
+    else
+        role.caps |= DDSCAPS_SYSTEMMEMORY;
     SurfaceObject* surface = SurfaceObject::create(this, width, height, layout, role);
     if (!surface) return DDERR_OUTOFMEMORY;
     if (desc.dwFlags & DDSD_CKSRCBLT) {
@@ -272,7 +285,8 @@ HRESULT WINAPI DirectDrawCreateEx(GUID* guid, LPVOID* out, REFIID iid, IUnknown*
     if (!(iid == IID_IDirectDraw7)) return DDERR_INVALIDPARAMS;
     if (outer) return CLASS_E_NOAGGREGATION;
     const auto driver = reinterpret_cast<std::uintptr_t>(guid);
-    if (guid && driver != DDCREATE_HARDWAREONLY && driver != DDCREATE_EMULATIONONLY) return DDERR_INVALIDPARAMS;
+    if (guid && driver != DDCREATE_HARDWAREONLY && driver != DDCREATE_EMULATIONONLY)
+        return DDERR_INVALIDPARAMS;
     auto* object = new (std::nothrow) portable::DirectDrawObject();
     if (!object) return DDERR_OUTOFMEMORY;
     *out = static_cast<IDirectDraw7*>(object);

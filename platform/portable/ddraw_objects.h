@@ -15,7 +15,7 @@ namespace portable {
 class DirectDrawObject;
 
 class ClipperObject final : public IDirectDrawClipper {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
@@ -24,7 +24,7 @@ public:
 
     HWND window() const { return window_; }
 
-private:
+  private:
     ~ClipperObject() = default;
     ULONG references_ = 1;
     HWND window_ = nullptr;
@@ -32,14 +32,14 @@ private:
 
 // What a surface is, fixed at creation.
 struct SurfaceRole {
-    bool primary = false;        // the visible surface (front buffer of a chain, or the desktop)
+    bool primary = false;  // the visible surface (front buffer of a chain, or the desktop)
     bool flipChainFront = false;
-    bool backBuffer = false;     // the implicit back buffer of a chain, owned by its front
-    DWORD caps = 0;              // DDSCAPS_* reported by GetSurfaceDesc
+    bool backBuffer = false;  // the implicit back buffer of a chain, owned by its front
+    DWORD caps = 0;           // DDSCAPS_* reported by GetSurfaceDesc
 };
 
 class SurfaceObject final : public IDirectDrawSurface7 {
-public:
+  public:
     // A surface of `owner` (which it holds a reference to, unless it is a chain's back buffer).
     static SurfaceObject* create(DirectDrawObject* owner, int width, int height, PixelLayout layout,
                                  const SurfaceRole& role);
@@ -48,8 +48,8 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
 
-    HRESULT STDMETHODCALLTYPE Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect, DWORD flags,
-                                  LPDDBLTFX effects) override;
+    HRESULT STDMETHODCALLTYPE Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect,
+                                  DWORD flags, LPDDBLTFX effects) override;
     HRESULT STDMETHODCALLTYPE BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect,
                                       DWORD trans) override;
     HRESULT STDMETHODCALLTYPE Flip(LPDIRECTDRAWSURFACE7 targetOverride, DWORD flags) override;
@@ -84,8 +84,9 @@ public:
     void markRestored();
     void present(const RECT& area);  // tells the host the visible surface changed (primary only)
 
-private:
-    SurfaceObject(DirectDrawObject* owner, int width, int height, PixelLayout layout, const SurfaceRole& role);
+  private:
+    SurfaceObject(DirectDrawObject* owner, int width, int height, PixelLayout layout,
+                  const SurfaceRole& role);
     ~SurfaceObject();
     void describe(DDSURFACEDESC2& desc) const;
 
@@ -96,25 +97,26 @@ private:
     int pitch_;
     PixelLayout layout_;
     SurfaceRole role_;
-    std::vector<std::uint8_t> memory_;  // pitch x height bytes; swapped with the back buffer's on a flip
+    std::vector<std::uint8_t> memory_;     // pitch x height bytes; swapped with the back buffer's on a flip
     SurfaceObject* backBuffer_ = nullptr;  // a chain front's back buffer (owned)
     std::uint32_t lossBaseline_ = 0;       // the host's loss count when made or last restored
     std::uint32_t modeBaseline_ = 0;       // the owner's mode generation likewise
     bool locked_ = false;
-    HDC dc_ = nullptr;     // made at the first GetDC, kept until the surface goes
-    bool dcOut_ = false;   // handed out and not yet given back
+    HDC dc_ = nullptr;    // made at the first GetDC, kept until the surface goes
+    bool dcOut_ = false;  // handed out and not yet given back
     bool hasSourceKey_ = false;
     DDCOLORKEY sourceKey_{0, 0};
     ClipperObject* clipper_ = nullptr;
 };
 
 class DirectDrawObject final : public IDirectDraw7 {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
 
-    HRESULT STDMETHODCALLTYPE CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer) override;
+    HRESULT STDMETHODCALLTYPE CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper,
+                                            IUnknown* outer) override;
     HRESULT STDMETHODCALLTYPE CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURFACE7* surface,
                                             IUnknown* outer) override;
     HRESULT STDMETHODCALLTYPE GetDisplayMode(LPDDSURFACEDESC2 desc) override;
@@ -135,7 +137,7 @@ public:
 
     DirectDrawObject();
 
-private:
+  private:
     enum class Level : std::uint8_t { None, Normal, Exclusive };
     ~DirectDrawObject();
     void giveUpExclusive();
@@ -145,9 +147,9 @@ private:
     ULONG references_ = 1;
     Level level_ = Level::None;
     HWND window_ = nullptr;
-    bool modeSet_ = false;              // this object changed the display mode
-    std::uint32_t modeGeneration_ = 0;  // grows with every mode this object sets
-    std::uint32_t foreignBaseline_ = 0; // the host's foreign-change count at the last own set-up
+    bool modeSet_ = false;               // this object changed the display mode
+    std::uint32_t modeGeneration_ = 0;   // grows with every mode this object sets
+    std::uint32_t foreignBaseline_ = 0;  // the host's foreign-change count at the last own set-up
     std::vector<SurfaceObject*> surfaces_;
     SurfaceObject* primary_ = nullptr;
 };

@@ -9,7 +9,9 @@ namespace portable {
 
 namespace {
 
-bool descSizeValid(const DDSURFACEDESC2* desc) { return desc && desc->dwSize == sizeof(DDSURFACEDESC2); }
+bool descSizeValid(const DDSURFACEDESC2* desc) {
+    return desc && desc->dwSize == sizeof(DDSURFACEDESC2);
+}
 
 // How many times a waiting flip asks again before it shows the frame anyway.
 constexpr int flipWaitLimit = 100000;
@@ -35,8 +37,10 @@ SurfaceObject::SurfaceObject(DirectDrawObject* owner, int width, int height, Pix
       role_(role),
       memory_(static_cast<std::size_t>(pitch_) * static_cast<std::size_t>(height)) {
     owner_->adopt(this);  // first: the only step that can still fail
-    if (role_.backBuffer) references_ = 0;  // its front holds it; GetAttachedSurface hands out references
-    else owner_->AddRef();
+    if (role_.backBuffer)
+        references_ = 0;  // its front holds it; GetAttachedSurface hands out references
+    else
+        owner_->AddRef();
     markRestored();
     fillWithJunk();  // new surface memory holds whatever was there before
 }
@@ -58,7 +62,9 @@ HRESULT SurfaceObject::QueryInterface(REFIID iid, void** object) {
     return S_OK;
 }
 
-ULONG SurfaceObject::AddRef() { return ++references_; }
+ULONG SurfaceObject::AddRef() {
+    return ++references_;
+}
 
 ULONG SurfaceObject::Release() {
     if (references_ == 0) return 0;
@@ -68,7 +74,9 @@ ULONG SurfaceObject::Release() {
     return left;
 }
 
-void SurfaceObject::attachBackBuffer(SurfaceObject* back) { backBuffer_ = back; }
+void SurfaceObject::attachBackBuffer(SurfaceObject* back) {
+    backBuffer_ = back;
+}
 
 PixelView SurfaceObject::view() const {
     PixelView v;
@@ -101,8 +109,10 @@ void SurfaceObject::fillWithJunk() {
 void SurfaceObject::present(const RECT& area) {
     if (!role_.primary || role_.backBuffer) return;
     // A full-screen display shows the whole front buffer; a windowed one the part just drawn.
-    if (role_.flipChainFront) host().present(view(), RECT{0, 0, width_, height_}, true);
-    else host().present(view(), area, false);
+    if (role_.flipChainFront)
+        host().present(view(), RECT{0, 0, width_, height_}, true);
+    else
+        host().present(view(), area, false);
 }
 
 void SurfaceObject::describe(DDSURFACEDESC2& desc) const {
@@ -224,7 +234,9 @@ HRESULT SurfaceObject::GetClipper(LPDIRECTDRAWCLIPPER* clipper) {
     return DD_OK;
 }
 
-HRESULT SurfaceObject::IsLost() { return lost() ? DDERR_SURFACELOST : DD_OK; }
+HRESULT SurfaceObject::IsLost() {
+    return lost() ? DDERR_SURFACELOST : DD_OK;
+}
 
 HRESULT SurfaceObject::Restore() {
     if (!lost() && !(backBuffer_ && backBuffer_->lost())) return DD_OK;

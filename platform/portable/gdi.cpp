@@ -30,14 +30,21 @@ int WINAPI GetDeviceCaps(HDC dc, int index) {
         layout = mode.layout;
     }
     switch (index) {
-        case HORZRES: return width;
-        case VERTRES: return height;
-        case BITSPIXEL: return portable::bitsPerPixel(layout);
-        case PLANES: return 1;
-        case NUMCOLORS: return layout == portable::PixelLayout::Palette8 ? 256 : -1;
+        case HORZRES:
+            return width;
+        case VERTRES:
+            return height;
+        case BITSPIXEL:
+            return portable::bitsPerPixel(layout);
+        case PLANES:
+            return 1;
+        case NUMCOLORS:
+            return layout == portable::PixelLayout::Palette8 ? 256 : -1;
         case LOGPIXELSX:
-        case LOGPIXELSY: return 96;
-        default: return 0;
+        case LOGPIXELSY:
+            return 96;
+        default:
+            return 0;
     }
 }
 
@@ -73,8 +80,10 @@ HGDIOBJ WINAPI GetStockObject(int index) {
         case SYSTEM_FONT:
         case DEVICE_DEFAULT_FONT:
         case SYSTEM_FIXED_FONT:
-        case DEFAULT_GUI_FONT: return portable::defaultFontObject();
-        default: return nullptr;
+        case DEFAULT_GUI_FONT:
+            return portable::defaultFontObject();
+        default:
+            return nullptr;
     }
 }
 

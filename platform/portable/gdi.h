@@ -38,15 +38,15 @@ int WINAPI ReleaseDC(HWND window, HDC dc);
 
 int WINAPI GetDeviceCaps(HDC dc, int index);
 
-COLORREF WINAPI SetBkColor(HDC dc, COLORREF color);      // previous colour, CLR_INVALID on failure
-COLORREF WINAPI SetTextColor(HDC dc, COLORREF color);    // previous colour, CLR_INVALID on failure
-int WINAPI SetBkMode(HDC dc, int mode);                  // previous mode, 0 on failure
+COLORREF WINAPI SetBkColor(HDC dc, COLORREF color);    // previous colour, CLR_INVALID on failure
+COLORREF WINAPI SetTextColor(HDC dc, COLORREF color);  // previous colour, CLR_INVALID on failure
+int WINAPI SetBkMode(HDC dc, int mode);                // previous mode, 0 on failure
 HGDIOBJ WINAPI GetStockObject(int index);
-HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);     // previous object, null on failure
+HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);  // previous object, null on failure
 BOOL WINAPI DeleteObject(HGDIOBJ object);
 
 BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
 BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size);
 
-COLORREF WINAPI GetPixel(HDC dc, int x, int y);               // CLR_INVALID outside the surface
+COLORREF WINAPI GetPixel(HDC dc, int x, int y);                  // CLR_INVALID outside the surface
 COLORREF WINAPI SetPixel(HDC dc, int x, int y, COLORREF color);  // the colour set, or -1

@@ -57,12 +57,17 @@ DWORD nearestPaletteIndex(Channels c) {
 DWORD nativeFromColorref(PixelLayout layout, COLORREF color) {
     const Channels c = channelsOf(color);
     switch (layout) {
-        case PixelLayout::Palette8: return nearestPaletteIndex(c);
-        case PixelLayout::Rgb555: return ((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3);
-        case PixelLayout::Rgb565: return ((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3);
+        case PixelLayout::Palette8:
+            return nearestPaletteIndex(c);
+        case PixelLayout::Rgb555:
+            return ((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3);
+        case PixelLayout::Rgb565:
+            return ((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3);
         case PixelLayout::Rgb888:
-        case PixelLayout::Xrgb8888: return (c.r << 16) | (c.g << 8) | c.b;
-        case PixelLayout::Xbgr8888: return (c.b << 16) | (c.g << 8) | c.r;
+        case PixelLayout::Xrgb8888:
+            return (c.r << 16) | (c.g << 8) | c.b;
+        case PixelLayout::Xbgr8888:
+            return (c.b << 16) | (c.g << 8) | c.r;
     }
     return 0;
 }

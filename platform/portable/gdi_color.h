@@ -20,14 +20,19 @@ inline std::uint32_t rgbFromNative(PixelLayout layout, DWORD value) {
     const auto widen5 = [](std::uint32_t v) { return (v << 3) | (v >> 2); };
     const auto widen6 = [](std::uint32_t v) { return (v << 2) | (v >> 4); };
     switch (layout) {
-        case PixelLayout::Palette8: return defaultPalette()[value & 0xFF] & 0xFFFFFFu;
+        case PixelLayout::Palette8:
+            return defaultPalette()[value & 0xFF] & 0xFFFFFFu;
         case PixelLayout::Rgb555:
-            return (widen5((value >> 10) & 0x1F) << 16) | (widen5((value >> 5) & 0x1F) << 8) | widen5(value & 0x1F);
+            return (widen5((value >> 10) & 0x1F) << 16) | (widen5((value >> 5) & 0x1F) << 8) |
+                   widen5(value & 0x1F);
         case PixelLayout::Rgb565:
-            return (widen5((value >> 11) & 0x1F) << 16) | (widen6((value >> 5) & 0x3F) << 8) | widen5(value & 0x1F);
+            return (widen5((value >> 11) & 0x1F) << 16) | (widen6((value >> 5) & 0x3F) << 8) |
+                   widen5(value & 0x1F);
         case PixelLayout::Rgb888:
-        case PixelLayout::Xrgb8888: return value & 0xFFFFFFu;
-        case PixelLayout::Xbgr8888: return ((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF);
+        case PixelLayout::Xrgb8888:
+            return value & 0xFFFFFFu;
+        case PixelLayout::Xbgr8888:
+            return ((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF);
     }
     return 0;
 }

@@ -45,7 +45,9 @@ void handOutSurfaceDC(HDC dc, const PixelTarget& target) {
     dc->font = defaultFontObject();
 }
 
-void takeBackSurfaceDC(HDC dc) { dc->handedOut = false; }
+void takeBackSurfaceDC(HDC dc) {
+    dc->handedOut = false;
+}
 
 HDC createScreenDC() {
     auto* dc = new (std::nothrow) HDC__{};

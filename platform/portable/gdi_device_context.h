@@ -9,11 +9,11 @@
 struct HDC__ {
     portable::PixelTarget target;  // no pixels for the screen's context
     bool screen = false;
-    bool handedOut = true;  // a surface's context exists as long as the surface, out or not
+    bool handedOut = true;             // a surface's context exists as long as the surface, out or not
     COLORREF background = 0x00FFFFFF;  // a new context draws black on white, opaque
     COLORREF text = 0x00000000;
-    int backgroundMode = 2;            // OPAQUE
-    HGDIOBJ font = nullptr;            // the built-in font (set at creation)
+    int backgroundMode = 2;  // OPAQUE
+    HGDIOBJ font = nullptr;  // the built-in font (set at creation)
 };
 
 namespace portable {

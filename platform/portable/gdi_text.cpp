@@ -27,8 +27,8 @@ struct TextPaint {
 
 // Draws columns [x0, x1) and rows [y0, y1) of one glyph whose cell starts at (cellX, cellY).
 template <int Bytes>
-void drawGlyph(const portable::PixelTarget& t, const unsigned char* glyph, int cellX, int cellY, int x0, int x1,
-               int y0, int y1, const TextPaint& paint) {
+void drawGlyph(const portable::PixelTarget& t, const unsigned char* glyph, int cellX, int cellY, int x0,
+               int x1, int y0, int y1, const TextPaint& paint) {
     for (int y = y0; y < y1; ++y) {
         const unsigned bits = glyph[y - cellY];
         std::uint8_t* p = t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch + x0 * Bytes;
@@ -72,10 +72,18 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
                           context->backgroundMode == OPAQUE};
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     switch (portable::bytesPerPixel(t.layout)) {
-        case 1: drawText<1>(t, x, y, bytes, length, paint); break;
-        case 2: drawText<2>(t, x, y, bytes, length, paint); break;
-        case 3: drawText<3>(t, x, y, bytes, length, paint); break;
-        default: drawText<4>(t, x, y, bytes, length, paint); break;
+        case 1:
+            drawText<1>(t, x, y, bytes, length, paint);
+            break;
+        case 2:
+            drawText<2>(t, x, y, bytes, length, paint);
+            break;
+        case 3:
+            drawText<3>(t, x, y, bytes, length, paint);
+            break;
+        default:
+            drawText<4>(t, x, y, bytes, length, paint);
+            break;
     }
     return TRUE;
 }

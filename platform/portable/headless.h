@@ -24,14 +24,14 @@ struct HeadlessConfig {
     DisplayMode desktop{1024, 768, PixelLayout::Xrgb8888, 60};
     // The full-screen modes the display accepts (its own desktop mode is always accepted too).
     std::vector<DisplayMode> fullScreenModes{
-        {640, 480, PixelLayout::Xrgb8888, 60}, {640, 480, PixelLayout::Rgb565, 60},
-        {800, 600, PixelLayout::Xrgb8888, 60}, {800, 600, PixelLayout::Rgb565, 60},
+        {640, 480, PixelLayout::Xrgb8888, 60},  {640, 480, PixelLayout::Rgb565, 60},
+        {800, 600, PixelLayout::Xrgb8888, 60},  {800, 600, PixelLayout::Rgb565, 60},
         {1024, 768, PixelLayout::Xrgb8888, 60}, {1024, 768, PixelLayout::Rgb565, 60},
     };
-    bool followRealClock = false;  // false: the clock moves only by sleep, waits and advanceClock
-    DWORD endAtMs = 0;             // a Quit event at this clock time; 0: none
-    int messageBoxAnswer = 0;      // button id every message box returns; 0: IDOK
-    int dialogAnswer = 0;          // button id every dialog returns; 0: its default button
+    bool followRealClock = false;    // false: the clock moves only by sleep, waits and advanceClock
+    DWORD endAtMs = 0;               // a Quit event at this clock time; 0: none
+    int messageBoxAnswer = 0;        // button id every message box returns; 0: IDOK
+    int dialogAnswer = 0;            // button id every dialog returns; 0: its default button
     std::size_t keepLastFrames = 8;  // captured frames kept for frames(); 0 keeps none
     POINT cursor{0, 0};              // the mouse's start position (screen coordinates)
 };
@@ -39,17 +39,17 @@ struct HeadlessConfig {
 // One display fault, applied at its scheduled clock time.
 struct HeadlessFault {
     enum class Kind : std::uint8_t {
-        LoseSurfaces,        // every surface made so far is lost until restored
-        ChangeModeElsewhere, // another program sets `mode` (surfaces are lost too)
-        HoldDisplay,         // another program owns the display for `durationMs`
-        RefuseMode,          // `mode` cannot be set from now on
-        AllowMode,           // `mode` can be set again
-        RefuseWindowed,      // the windowed set-up (a windowed primary) is refused from now on
+        LoseSurfaces,         // every surface made so far is lost until restored
+        ChangeModeElsewhere,  // another program sets `mode` (surfaces are lost too)
+        HoldDisplay,          // another program owns the display for `durationMs`
+        RefuseMode,           // `mode` cannot be set from now on
+        AllowMode,            // `mode` can be set again
+        RefuseWindowed,       // the windowed set-up (a windowed primary) is refused from now on
         AllowWindowed,
-        RefuseSurfaceKind,   // surfaces of `surfaceKind` cannot be created from now on
+        RefuseSurfaceKind,  // surfaces of `surfaceKind` cannot be created from now on
         AllowSurfaceKind,
-        LockWithoutMemory,   // the next `count` locks succeed without giving memory
-        FlipStillDrawing,    // the next `count` flips report that the display is still drawing
+        LockWithoutMemory,  // the next `count` locks succeed without giving memory
+        FlipStillDrawing,   // the next `count` flips report that the display is still drawing
     };
     Kind kind = Kind::LoseSurfaces;
     DisplayMode mode{};
@@ -91,14 +91,14 @@ struct RecordedBox {
     Kind kind = Kind::MessageBox;
     DWORD timeMs = 0;
     std::string caption;
-    std::vector<std::string> texts;  // a message box's text, or a dialog's texts in order
+    std::vector<std::string> texts;    // a message box's text, or a dialog's texts in order
     std::vector<std::string> buttons;  // a dialog's button labels
     UINT type = 0;                     // a message box's MB_* style
     int answer = 0;
 };
 
 class HeadlessHost : public Host {
-public:
+  public:
     using FrameCallback = std::function<void(const CapturedFrame&)>;
 
     explicit HeadlessHost(HeadlessConfig config = {});
@@ -153,7 +153,7 @@ public:
     int messageBox(const std::string& text, const std::string& caption, UINT type) override;
     int runDialog(const DialogContent& content) override;
 
-private:
+  private:
     struct Scheduled {
         std::uint64_t atUs = 0;
         std::uint64_t order = 0;  // ties run in the order they were scheduled

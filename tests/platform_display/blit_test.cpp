@@ -6,7 +6,7 @@ namespace display_test {
 namespace {
 
 class DirectDrawBlitTest : public DisplayFixture {
-protected:
+  protected:
     // A surface whose pixel (x, y) holds x + 16 y + 1 (never 0).
     LPDIRECTDRAWSURFACE7 numbered(int w, int h, PixelLayout layout = PixelLayout::Rgb565) {
         LPDIRECTDRAWSURFACE7 s = makeSurface(w, h, layout);
@@ -20,15 +20,18 @@ protected:
     }
 };
 
-class DirectDrawBltFastLayoutTest : public DirectDrawBlitTest, public ::testing::WithParamInterface<PixelLayout> {};
+class DirectDrawBltFastLayoutTest : public DirectDrawBlitTest,
+                                    public ::testing::WithParamInterface<PixelLayout> {};
 
 TEST_P(DirectDrawBltFastLayoutTest, CopiesEveryPixelToItsPlace) {
     const PixelLayout layout = GetParam();
     LPDIRECTDRAWSURFACE7 src = numbered(5, 4, layout);
     LPDIRECTDRAWSURFACE7 dst = zeroed(12, 10, layout);
     ASSERT_EQ(dst->BltFast(3, 2, src, nullptr, DDBLTFAST_NOCOLORKEY), DD_OK);
-    const DWORD mask = layout == PixelLayout::Palette8 ? 0xFF : layout == PixelLayout::Rgb888 ? 0xFFFFFF
-                       : portable::bytesPerPixel(layout) == 2 ? 0xFFFF : 0xFFFFFFFF;
+    const DWORD mask = layout == PixelLayout::Palette8        ? 0xFF
+                       : layout == PixelLayout::Rgb888        ? 0xFFFFFF
+                       : portable::bytesPerPixel(layout) == 2 ? 0xFFFF
+                                                              : 0xFFFFFFFF;
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 12; ++x) {
             const bool inside = x >= 3 && x < 8 && y >= 2 && y < 6;
@@ -49,7 +52,8 @@ TEST_F(DirectDrawBlitTest, BltFastOutsideTheDestinationFailsAndDrawsNothing) {
     // Past the right edge, past the bottom, and a negative position (which arrives as a huge one).
     const Case cases[] = {{13, 0}, {0, 13}, {static_cast<DWORD>(-2), 4}, {4, static_cast<DWORD>(-1)}};
     for (const Case& c : cases) {
-        EXPECT_EQ(dst->BltFast(c.x, c.y, src, nullptr, DDBLTFAST_NOCOLORKEY), DDERR_INVALIDRECT) << c.x << "," << c.y;
+        EXPECT_EQ(dst->BltFast(c.x, c.y, src, nullptr, DDBLTFAST_NOCOLORKEY), DDERR_INVALIDRECT)
+            << c.x << "," << c.y;
     }
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) ASSERT_EQ(readPixel(dst, x, y), 0u);
@@ -146,7 +150,8 @@ TEST_F(DirectDrawBlitTest, ColourFillWritesTheNativeValue) {
         fx.dwSize = sizeof fx;
         fx.dwFillColor = c.fill;
         RECT r{1, 1, 5, 2};
-        ASSERT_EQ(dst->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK) << layoutName(c.layout);
+        ASSERT_EQ(dst->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK)
+            << layoutName(c.layout);
         EXPECT_EQ(readPixel(dst, 1, 1), c.stored) << layoutName(c.layout);
         EXPECT_EQ(readPixel(dst, 4, 1), c.stored) << layoutName(c.layout);
         EXPECT_EQ(readPixel(dst, 0, 1), 0u) << layoutName(c.layout);
@@ -196,7 +201,7 @@ TEST_F(DirectDrawBlitTest, BlitsOnALockedSurfaceReportBusy) {
 // The windowed set-up: the primary is the whole desktop and its clipper limits blits to the
 // window's client area; every blit presents that area.
 class DirectDrawWindowedPrimaryTest : public DirectDrawBlitTest {
-protected:
+  protected:
     static bool clientAt(HWND window, RECT& r) {
         if (window != fakeWindow()) return false;
         r = client;

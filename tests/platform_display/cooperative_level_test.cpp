@@ -6,7 +6,7 @@ namespace display_test {
 namespace {
 
 class DirectDrawCooperativeLevelTest : public DisplayFixture {
-protected:
+  protected:
     HRESULT createWindowedPrimary(LPDIRECTDRAWSURFACE7* out) {
         DDSURFACEDESC2 d = blankDesc();
         d.dwFlags = DDSD_CAPS;
@@ -20,7 +20,8 @@ TEST_F(DirectDrawCooperativeLevelTest, LevelFlagsMustNameOneWay) {
     EXPECT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_NORMAL | DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN),
               DDERR_INVALIDPARAMS);
     EXPECT_EQ(dd->SetCooperativeLevel(nullptr, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DDERR_INVALIDPARAMS);
-    EXPECT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT), DD_OK);
+    EXPECT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT),
+              DD_OK);
     EXPECT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_NORMAL), DD_OK);
 }
 
@@ -32,7 +33,8 @@ TEST_F(DirectDrawCooperativeLevelTest, PrimaryNeedsALevel) {
 TEST_F(DirectDrawCooperativeLevelTest, ForeignModeChangeReportsWrongModeUntilSetUpAgain) {
     ASSERT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_NORMAL), DD_OK);
     EXPECT_EQ(dd->TestCooperativeLevel(), DD_OK);
-    host.scheduleFault(100, HeadlessFault::changeModeElsewhere(DisplayMode{800, 600, PixelLayout::Rgb565, 60}));
+    host.scheduleFault(100,
+                       HeadlessFault::changeModeElsewhere(DisplayMode{800, 600, PixelLayout::Rgb565, 60}));
     host.advanceClock(99);
     EXPECT_EQ(dd->TestCooperativeLevel(), DD_OK);
     host.advanceClock(1);
@@ -41,7 +43,8 @@ TEST_F(DirectDrawCooperativeLevelTest, ForeignModeChangeReportsWrongModeUntilSet
 
     // A new DirectDraw object starts in the new mode.
     LPDIRECTDRAW7 fresh = nullptr;
-    ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&fresh), IID_IDirectDraw7, nullptr), DD_OK);
+    ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&fresh), IID_IDirectDraw7, nullptr),
+              DD_OK);
     ASSERT_EQ(fresh->SetCooperativeLevel(fakeWindow(), DDSCL_NORMAL), DD_OK);
     EXPECT_EQ(fresh->TestCooperativeLevel(), DD_OK);
     DDSURFACEDESC2 d = blankDesc();
@@ -53,7 +56,8 @@ TEST_F(DirectDrawCooperativeLevelTest, ForeignModeChangeReportsWrongModeUntilSet
 
 TEST_F(DirectDrawCooperativeLevelTest, DisplayHeldElsewhereReportsBusyByLevel) {
     LPDIRECTDRAW7 other = nullptr;
-    ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&other), IID_IDirectDraw7, nullptr), DD_OK);
+    ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&other), IID_IDirectDraw7, nullptr),
+              DD_OK);
     ASSERT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_NORMAL), DD_OK);
     ASSERT_EQ(other->SetCooperativeLevel(fakeWindow(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
     host.scheduleFault(50, HeadlessFault::holdDisplay(200));
@@ -86,8 +90,12 @@ TEST_F(DirectDrawCooperativeLevelTest, ModesComeFromTheHostsList) {
         HRESULT want;
     };
     const Case cases[] = {
-        {800, 600, 32, DD_OK},     {800, 600, 16, DD_OK},           {640, 480, 32, DD_OK},
-        {1024, 768, 32, DD_OK},    {800, 600, 24, DDERR_INVALIDMODE}, {720, 540, 32, DDERR_INVALIDMODE},
+        {800, 600, 32, DD_OK},
+        {800, 600, 16, DD_OK},
+        {640, 480, 32, DD_OK},
+        {1024, 768, 32, DD_OK},
+        {800, 600, 24, DDERR_INVALIDMODE},
+        {720, 540, 32, DDERR_INVALIDMODE},
         {1600, 1200, 32, DDERR_INVALIDMODE},
     };
     for (const Case& c : cases) {

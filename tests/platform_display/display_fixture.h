@@ -19,7 +19,9 @@ using portable::HeadlessFault;
 using portable::HeadlessHost;
 using portable::PixelLayout;
 
-inline HWND fakeWindow() { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x5150)); }
+inline HWND fakeWindow() {
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x5150));
+}
 
 inline DDSURFACEDESC2 blankDesc() {
     DDSURFACEDESC2 d;
@@ -38,12 +40,13 @@ inline DDPIXELFORMAT formatOf(PixelLayout layout) {
 }
 
 class DisplayFixture : public ::testing::Test {
-protected:
+  protected:
     explicit DisplayFixture(HeadlessConfig config = {}) : host(std::move(config)) {}
 
     void SetUp() override {
         portable::installHost(&host);
-        ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&dd), IID_IDirectDraw7, nullptr), DD_OK);
+        ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&dd), IID_IDirectDraw7, nullptr),
+                  DD_OK);
     }
 
     void TearDown() override {
@@ -142,12 +145,18 @@ inline void fillPixels(LPDIRECTDRAWSURFACE7 s, ValueAt valueAt) {
 
 inline const char* layoutName(PixelLayout layout) {
     switch (layout) {
-        case PixelLayout::Palette8: return "Palette8";
-        case PixelLayout::Rgb555: return "Rgb555";
-        case PixelLayout::Rgb565: return "Rgb565";
-        case PixelLayout::Rgb888: return "Rgb888";
-        case PixelLayout::Xrgb8888: return "Xrgb8888";
-        case PixelLayout::Xbgr8888: return "Xbgr8888";
+        case PixelLayout::Palette8:
+            return "Palette8";
+        case PixelLayout::Rgb555:
+            return "Rgb555";
+        case PixelLayout::Rgb565:
+            return "Rgb565";
+        case PixelLayout::Rgb888:
+            return "Rgb888";
+        case PixelLayout::Xrgb8888:
+            return "Xrgb8888";
+        case PixelLayout::Xbgr8888:
+            return "Xbgr8888";
     }
     return "?";
 }

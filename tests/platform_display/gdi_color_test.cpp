@@ -10,8 +10,8 @@ class GdiColorTest : public DisplayFixture {};
 struct ColorCase {
     PixelLayout layout;
     COLORREF color;
-    DWORD native;      // what SetPixel stores
-    COLORREF readBack; // what GetPixel then reports
+    DWORD native;       // what SetPixel stores
+    COLORREF readBack;  // what GetPixel then reports
 };
 
 // Orange (red 255, green 160, blue 0), black, white and a mid colour. Five-bit channels read

@@ -25,7 +25,8 @@ TEST_F(GdiTextTest, TextCellsShowTheGlyphInTextColourOnTheBackground) {
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 8; ++x) {
                 const bool on = (glyph[y] >> (7 - x)) & 1;
-                ASSERT_EQ(readPixel(s, i * 8 + x, y), on ? 0x00FFA000u : 0x000000FFu) << text[i] << " " << x << "," << y;
+                ASSERT_EQ(readPixel(s, i * 8 + x, y), on ? 0x00FFA000u : 0x000000FFu)
+                    << text[i] << " " << x << "," << y;
             }
     }
 }

@@ -8,7 +8,7 @@ namespace {
 using portable::HostEvent;
 
 class HeadlessHostTest : public ::testing::Test {
-protected:
+  protected:
     void install(HeadlessHost& h) { portable::installHost(&h); }
     void TearDown() override { portable::installHost(nullptr); }
 
@@ -106,8 +106,8 @@ TEST_F(HeadlessHostTest, CaptureConvertsEveryLayoutToRgb) {
         std::uint32_t rgb;
     };
     const Case cases[] = {
-        {PixelLayout::Rgb565, 0xF800, 0xFF0000}, {PixelLayout::Rgb555, 0x03E0, 0x00FF00},
-        {PixelLayout::Rgb888, 0x123456, 0x123456}, {PixelLayout::Xrgb8888, 0x00ABCDEF, 0xABCDEF},
+        {PixelLayout::Rgb565, 0xF800, 0xFF0000},       {PixelLayout::Rgb555, 0x03E0, 0x00FF00},
+        {PixelLayout::Rgb888, 0x123456, 0x123456},     {PixelLayout::Xrgb8888, 0x00ABCDEF, 0xABCDEF},
         {PixelLayout::Xbgr8888, 0x00ABCDEF, 0xEFCDAB}, {PixelLayout::Palette8, 0xE3, 0xFF00FF},
     };
     for (const Case& c : cases) {
@@ -116,7 +116,8 @@ TEST_F(HeadlessHostTest, CaptureConvertsEveryLayoutToRgb) {
         std::vector<std::uint8_t> pixels(64 * 4, 0);
         const int bpp = portable::bytesPerPixel(c.layout);
         for (int i = 0; i < bpp; ++i)
-            pixels[64 + bpp + i] = static_cast<std::uint8_t>(c.native >> (8 * i));  // pixel (1, 1) at pitch 64
+            pixels[64 + bpp + i] =
+                static_cast<std::uint8_t>(c.native >> (8 * i));  // pixel (1, 1) at pitch 64
         portable::PixelView view{pixels.data(), 4, 4, 64, c.layout, portable::defaultPalette()};
         int seen = 0;
         h.setFrameCallback([&](const portable::CapturedFrame&) { ++seen; });

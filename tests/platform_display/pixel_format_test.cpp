@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(EveryLayout, DirectDrawPixelFormatTest, ::testing::Valu
                          [](const auto& info) { return std::string(layoutName(info.param)); });
 
 class DirectDrawSurfaceDescTest : public DisplayFixture {
-protected:
+  protected:
     DirectDrawSurfaceDescTest() : DisplayFixture(config()) {}
     static HeadlessConfig config() {
         HeadlessConfig c;
@@ -153,7 +153,7 @@ namespace {
 // Desktops in every layout: the screen's context and new surfaces follow the display's format,
 // and a windowed primary presents through it (8 bits through the fixed palette).
 class DirectDrawDesktopLayoutTest : public ::testing::TestWithParam<PixelLayout> {
-protected:
+  protected:
     void TearDown() override { portable::installHost(nullptr); }
 };
 
@@ -165,7 +165,8 @@ TEST_P(DirectDrawDesktopLayoutTest, ScreenAndSurfacesFollowTheDesktop) {
     HDC screen = GetDC(nullptr);
     EXPECT_EQ(GetDeviceCaps(screen, HORZRES), 640);
     EXPECT_EQ(GetDeviceCaps(screen, VERTRES), 400);
-    EXPECT_EQ(GetDeviceCaps(screen, PLANES) * GetDeviceCaps(screen, BITSPIXEL), portable::bitsPerPixel(GetParam()));
+    EXPECT_EQ(GetDeviceCaps(screen, PLANES) * GetDeviceCaps(screen, BITSPIXEL),
+              portable::bitsPerPixel(GetParam()));
     ReleaseDC(nullptr, screen);
 
     LPDIRECTDRAW7 dd = nullptr;

@@ -16,28 +16,33 @@ namespace {
 constexpr std::uint64_t microsecondsPerMs = 1000;
 
 std::uint64_t steadyNanoseconds() {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
 }
 
-bool sameMode(const DisplayMode& a, const DisplayMode& b) { return a == b; }
+bool sameMode(const DisplayMode& a, const DisplayMode& b) {
+    return a == b;
+}
 
 // Rows of `area` of a view as 8-bit red, green, blue, one loop per layout so that the layout's
 // decoding is settled outside the pixels.
 template <PixelLayout Layout>
 void convertRowsOf(const PixelView& view, const RECT& area, std::uint8_t* out) {
-    constexpr int bpp = Layout == PixelLayout::Palette8 ? 1
+    constexpr int bpp = Layout == PixelLayout::Palette8                                    ? 1
                         : (Layout == PixelLayout::Rgb555 || Layout == PixelLayout::Rgb565) ? 2
-                        : Layout == PixelLayout::Rgb888 ? 3 : 4;
+                        : Layout == PixelLayout::Rgb888                                    ? 3
+                                                                                           : 4;
     const std::uint32_t* palette = view.palette ? view.palette : defaultPalette();
     for (LONG y = area.top; y < area.bottom; ++y) {
         const std::uint8_t* in = view.pixels + static_cast<std::ptrdiff_t>(y) * view.pitch +
                                  static_cast<std::ptrdiff_t>(area.left) * bpp;
         for (LONG x = area.left; x < area.right; ++x, in += bpp, out += 3) {
             std::uint32_t rgb;
-            if constexpr (Layout == PixelLayout::Palette8) rgb = palette[*in];
-            else rgb = rgbFromNative(Layout, readNative(in, bpp));
+            if constexpr (Layout == PixelLayout::Palette8)
+                rgb = palette[*in];
+            else
+                rgb = rgbFromNative(Layout, readNative(in, bpp));
             out[0] = static_cast<std::uint8_t>(rgb >> 16);
             out[1] = static_cast<std::uint8_t>(rgb >> 8);
             out[2] = static_cast<std::uint8_t>(rgb);
@@ -47,12 +52,24 @@ void convertRowsOf(const PixelView& view, const RECT& area, std::uint8_t* out) {
 
 void convertRows(const PixelView& view, const RECT& area, std::uint8_t* out) {
     switch (view.layout) {
-        case PixelLayout::Palette8: convertRowsOf<PixelLayout::Palette8>(view, area, out); break;
-        case PixelLayout::Rgb555: convertRowsOf<PixelLayout::Rgb555>(view, area, out); break;
-        case PixelLayout::Rgb565: convertRowsOf<PixelLayout::Rgb565>(view, area, out); break;
-        case PixelLayout::Rgb888: convertRowsOf<PixelLayout::Rgb888>(view, area, out); break;
-        case PixelLayout::Xrgb8888: convertRowsOf<PixelLayout::Xrgb8888>(view, area, out); break;
-        case PixelLayout::Xbgr8888: convertRowsOf<PixelLayout::Xbgr8888>(view, area, out); break;
+        case PixelLayout::Palette8:
+            convertRowsOf<PixelLayout::Palette8>(view, area, out);
+            break;
+        case PixelLayout::Rgb555:
+            convertRowsOf<PixelLayout::Rgb555>(view, area, out);
+            break;
+        case PixelLayout::Rgb565:
+            convertRowsOf<PixelLayout::Rgb565>(view, area, out);
+            break;
+        case PixelLayout::Rgb888:
+            convertRowsOf<PixelLayout::Rgb888>(view, area, out);
+            break;
+        case PixelLayout::Xrgb8888:
+            convertRowsOf<PixelLayout::Xrgb8888>(view, area, out);
+            break;
+        case PixelLayout::Xbgr8888:
+            convertRowsOf<PixelLayout::Xbgr8888>(view, area, out);
+            break;
     }
 }
 
@@ -66,7 +83,9 @@ HeadlessFault faultOf(HeadlessFault::Kind kind) {
 
 // ---- faults
 
-HeadlessFault HeadlessFault::loseSurfaces() { return faultOf(Kind::LoseSurfaces); }
+HeadlessFault HeadlessFault::loseSurfaces() {
+    return faultOf(Kind::LoseSurfaces);
+}
 HeadlessFault HeadlessFault::changeModeElsewhere(const DisplayMode& mode) {
     HeadlessFault f = faultOf(Kind::ChangeModeElsewhere);
     f.mode = mode;
@@ -87,8 +106,12 @@ HeadlessFault HeadlessFault::allowMode(const DisplayMode& mode) {
     f.mode = mode;
     return f;
 }
-HeadlessFault HeadlessFault::refuseWindowed() { return faultOf(Kind::RefuseWindowed); }
-HeadlessFault HeadlessFault::allowWindowed() { return faultOf(Kind::AllowWindowed); }
+HeadlessFault HeadlessFault::refuseWindowed() {
+    return faultOf(Kind::RefuseWindowed);
+}
+HeadlessFault HeadlessFault::allowWindowed() {
+    return faultOf(Kind::AllowWindowed);
+}
 HeadlessFault HeadlessFault::refuseSurfaceKind(SurfaceKind kind) {
     HeadlessFault f = faultOf(Kind::RefuseSurfaceKind);
     f.surfaceKind = kind;
@@ -112,15 +135,20 @@ HeadlessFault HeadlessFault::flipStillDrawing(int count) {
 
 std::uint32_t CapturedFrame::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-    return (static_cast<std::uint32_t>(rgb[at]) << 16) | (static_cast<std::uint32_t>(rgb[at + 1]) << 8) | rgb[at + 2];
+    const std::size_t at =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return (static_cast<std::uint32_t>(rgb[at]) << 16) | (static_cast<std::uint32_t>(rgb[at + 1]) << 8) |
+           rgb[at + 2];
 }
 
 // ---- construction and script
 
 HeadlessHost::HeadlessHost(HeadlessConfig config)
-    : config_(std::move(config)), realStartNs_(steadyNanoseconds()), current_(config_.desktop),
-      desktop_(config_.desktop), cursor_(config_.cursor) {
+    : config_(std::move(config)),
+      realStartNs_(steadyNanoseconds()),
+      current_(config_.desktop),
+      desktop_(config_.desktop),
+      cursor_(config_.cursor) {
     if (config_.endAtMs != 0) {
         // The end of the run comes after everything else scripted for the same moment.
         Scheduled end;
@@ -186,14 +214,17 @@ void HeadlessHost::apply(const Scheduled& item) {
             cursor_.x = e.x;
             cursor_.y = e.y;
             break;
-        default: break;
+        default:
+            break;
     }
     pending_.push_back(e);
 }
 
 void HeadlessHost::applyFault(const HeadlessFault& fault, std::uint64_t atUs) {
     switch (fault.kind) {
-        case HeadlessFault::Kind::LoseSurfaces: ++lossCount_; break;
+        case HeadlessFault::Kind::LoseSurfaces:
+            ++lossCount_;
+            break;
         case HeadlessFault::Kind::ChangeModeElsewhere:
             // Whatever was shown is gone; with no full-screen program the new mode is the desktop's.
             current_ = fault.mode;
@@ -202,7 +233,8 @@ void HeadlessHost::applyFault(const HeadlessFault& fault, std::uint64_t atUs) {
             ++lossCount_;
             break;
         case HeadlessFault::Kind::HoldDisplay:
-            heldUntilUs_ = std::max(heldUntilUs_, atUs + static_cast<std::uint64_t>(fault.durationMs) * microsecondsPerMs);
+            heldUntilUs_ = std::max(heldUntilUs_,
+                                    atUs + static_cast<std::uint64_t>(fault.durationMs) * microsecondsPerMs);
             ++lossCount_;
             break;
         case HeadlessFault::Kind::RefuseMode:
@@ -213,18 +245,27 @@ void HeadlessHost::applyFault(const HeadlessFault& fault, std::uint64_t atUs) {
                                                [&](const DisplayMode& m) { return sameMode(m, fault.mode); }),
                                 refusedModes_.end());
             break;
-        case HeadlessFault::Kind::RefuseWindowed: windowedRefused_ = true; break;
-        case HeadlessFault::Kind::AllowWindowed: windowedRefused_ = false; break;
+        case HeadlessFault::Kind::RefuseWindowed:
+            windowedRefused_ = true;
+            break;
+        case HeadlessFault::Kind::AllowWindowed:
+            windowedRefused_ = false;
+            break;
         case HeadlessFault::Kind::RefuseSurfaceKind:
-            if (std::find(refusedKinds_.begin(), refusedKinds_.end(), fault.surfaceKind) == refusedKinds_.end())
+            if (std::find(refusedKinds_.begin(), refusedKinds_.end(), fault.surfaceKind) ==
+                refusedKinds_.end())
                 refusedKinds_.push_back(fault.surfaceKind);
             break;
         case HeadlessFault::Kind::AllowSurfaceKind:
             refusedKinds_.erase(std::remove(refusedKinds_.begin(), refusedKinds_.end(), fault.surfaceKind),
                                 refusedKinds_.end());
             break;
-        case HeadlessFault::Kind::LockWithoutMemory: locksWithoutMemory_ += std::max(fault.count, 0); break;
-        case HeadlessFault::Kind::FlipStillDrawing: stillDrawingFlips_ += std::max(fault.count, 0); break;
+        case HeadlessFault::Kind::LockWithoutMemory:
+            locksWithoutMemory_ += std::max(fault.count, 0);
+            break;
+        case HeadlessFault::Kind::FlipStillDrawing:
+            stillDrawingFlips_ += std::max(fault.count, 0);
+            break;
     }
 }
 
@@ -240,23 +281,35 @@ std::uint64_t HeadlessHost::clockUs() {
     return virtualUs_;
 }
 
-DWORD HeadlessHost::now() { return static_cast<DWORD>(clockUs() / microsecondsPerMs); }
+DWORD HeadlessHost::now() {
+    return static_cast<DWORD>(clockUs() / microsecondsPerMs);
+}
 
 void HeadlessHost::advanceClock(DWORD ms) {
     if (!config_.followRealClock) virtualUs_ += static_cast<std::uint64_t>(ms) * microsecondsPerMs;
     catchUp();
 }
 
-void HeadlessHost::setSleepFree(bool free) { sleepFree_ = free; }
+void HeadlessHost::setSleepFree(bool free) {
+    sleepFree_ = free;
+}
 
-LONGLONG HeadlessHost::counterFrequency() { return 1'000'000; }  // ticks are microseconds
-LONGLONG HeadlessHost::counterTicks() { return static_cast<LONGLONG>(clockUs()); }
-DWORD HeadlessHost::milliseconds() { return now(); }
+LONGLONG HeadlessHost::counterFrequency() {
+    return 1'000'000;
+}  // ticks are microseconds
+LONGLONG HeadlessHost::counterTicks() {
+    return static_cast<LONGLONG>(clockUs());
+}
+DWORD HeadlessHost::milliseconds() {
+    return now();
+}
 
 void HeadlessHost::sleep(DWORD ms) {
     if (sleepFree_) return;
-    if (config_.followRealClock) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    else virtualUs_ += static_cast<std::uint64_t>(ms) * microsecondsPerMs;
+    if (config_.followRealClock)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    else
+        virtualUs_ += static_cast<std::uint64_t>(ms) * microsecondsPerMs;
     catchUp();
 }
 
@@ -338,8 +391,8 @@ void HeadlessHost::present(const PixelView& primary, const RECT& area, bool full
 void HeadlessHost::capture(const PixelView& primary, const RECT& area, bool fullScreen, std::uint64_t index) {
     const RECT bounds{0, 0, primary.width, primary.height};
     const RECT want = fullScreen ? bounds : area;
-    const RECT r{std::max(want.left, bounds.left), std::max(want.top, bounds.top), std::min(want.right, bounds.right),
-                 std::min(want.bottom, bounds.bottom)};
+    const RECT r{std::max(want.left, bounds.left), std::max(want.top, bounds.top),
+                 std::min(want.right, bounds.right), std::min(want.bottom, bounds.bottom)};
     CapturedFrame frame;
     frame.index = index;
     frame.timeMs = now();
@@ -355,7 +408,9 @@ void HeadlessHost::capture(const PixelView& primary, const RECT& area, bool full
     keptFrames_.push_back(std::move(frame));
 }
 
-void HeadlessHost::setFrameCallback(FrameCallback callback) { frameCallback_ = std::move(callback); }
+void HeadlessHost::setFrameCallback(FrameCallback callback) {
+    frameCallback_ = std::move(callback);
+}
 
 // ---- input and windows
 
@@ -380,8 +435,10 @@ void HeadlessHost::waitEvent() {
         const std::uint64_t next = script_.front().atUs;
         const std::uint64_t nowUs = clockUs();
         if (next > nowUs) {
-            if (config_.followRealClock) std::this_thread::sleep_for(std::chrono::microseconds(next - nowUs));
-            else virtualUs_ = next;
+            if (config_.followRealClock)
+                std::this_thread::sleep_for(std::chrono::microseconds(next - nowUs));
+            else
+                virtualUs_ = next;
         }
         catchUp();
     }
@@ -400,7 +457,9 @@ bool HeadlessHost::setCursorPos(int x, int y) {
     return true;
 }
 
-void HeadlessHost::windowChanged(const HostWindowState& state) { window_ = state; }
+void HeadlessHost::windowChanged(const HostWindowState& state) {
+    window_ = state;
+}
 
 // ---- modal boxes
 
@@ -411,7 +470,8 @@ int HeadlessHost::messageBox(const std::string& text, const std::string& caption
     box.caption = caption;
     box.texts.push_back(text);
     box.type = type;
-    box.answer = config_.messageBoxAnswer != 0 ? config_.messageBoxAnswer : Host::messageBox(text, caption, type);
+    box.answer =
+        config_.messageBoxAnswer != 0 ? config_.messageBoxAnswer : Host::messageBox(text, caption, type);
     boxes_.push_back(box);
     return box.answer;
 }
