@@ -7,9 +7,11 @@
 #   2. P shows the info line (white text on black at the canvas's top-left corner);
 #   3. Alt+Enter goes full screen (the window covers the screen) and Alt+Enter comes back to the
 #      same place;
-#   4. the menu bar's File popup opens on a click and its About item shows the About box, which
+#   4. a window moved by the window manager stays where it was put and goes on showing the
+#      picture there;
+#   5. the menu bar's File popup opens on a click and its About item shows the About box, which
 #      Esc closes;
-#   5. Esc ends the process with status 0.
+#   6. Esc ends the process with status 0.
 # Usage: window_test.sh PATH/TO/tavrelle. Exit 0 pass, 1 fail, 77 skipped (no Xvfb or tools).
 # With TAVRELLE_WINDOW_TEST_KEEP set, the screenshots and logs stay for a look afterwards.
 # Every wait is bounded; Xvfb, openbox and the player are stopped on every way out.
@@ -182,7 +184,34 @@ done
 echo "back in a window: ${bw}x${bh} at $bx,$by"
 [ -n "$back" ] || fail "Alt+Enter did not bring the window back as it was (${ww}x${wh} at $wx,$wy)"
 
-# --- 4. the menu: File opens its popup over the picture, About shows the About box
+# --- 4. a move by the window manager: the window stays there and the picture follows it
+settled() {  # waits until the window stands still; prints its geometry
+  local x y w h nx ny nw nh
+  read -r x y w h < <(geometry)
+  for _ in $(seq 20); do
+    sleep 0.3
+    read -r nx ny nw nh < <(geometry)
+    [ "$nx,$ny" = "$x,$y" ] && break
+    x=$nx y=$ny
+  done
+  echo "$x $y $w $h"
+}
+xdotool windowmove "$window" 200 150
+sleep 0.5
+read -r mx my _ _ < <(settled)
+[ "$mx,$my" != "$wx,$wy" ] || fail "the window did not move from $wx,$wy"
+sleep 1
+read -r sx sy _ _ < <(geometry)
+[ "$sx,$sy" = "$mx,$my" ] || fail "the moved window did not stay at $mx,$my (now at $sx,$sy)"
+wx=$mx wy=$my canvas_x=$mx canvas_y=$((my + menu_height))
+shot moved-one
+sleep 1
+shot moved-two
+moving=$(rows_differ moved-one moved-two 333 $((canvas_height - 40)))
+echo "moved to $mx,$my; pixels changed below row 333 there: $moving"
+[ "$moving" -gt 1000 ] || fail "the moved window shows no animation at its new place"
+
+# --- 5. the menu: File opens its popup over the picture, About shows the About box
 menu_face() {  # share of the menu's face colour in the popup's place
   convert "$work/$1.png" -crop "120x100+$((wx + 2))+$((wy + menu_height + 2))" +repage \
     -fx 'abs(r-0xD4/255)<0.02 && abs(g-0xD0/255)<0.02 && abs(b-0xC8/255)<0.02' -format '%[fx:int(100*mean)]' info:
@@ -221,7 +250,7 @@ done
 [ -z "$about" ] || fail "Esc did not close the About box"
 kill -0 "$player_pid" 2>/dev/null || fail "the player ended with the About box"
 
-# --- 5. Esc ends the player with status 0
+# --- 6. Esc ends the player with status 0
 sleep 1
 xdotool windowactivate --sync "$window" >/dev/null 2>&1
 xdotool key Escape

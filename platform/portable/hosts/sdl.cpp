@@ -148,6 +148,7 @@ private:
     SDL_Texture* frame_ = nullptr;  // the last presented area, in 0x00RRGGBB
     int frameWidth_ = 0, frameHeight_ = 0;
     RECT frameArea_{0, 0, 0, 0};     // where it came from on the primary (screen coordinates)
+    POINT frameClientOrigin_{0, 0};  // the window's client origin when it was presented
     bool haveFrame_ = false;
     SDL_Texture* menuTexture_ = nullptr;  // the bar and the open popup, in 0xAARRGGBB
     int menuTextureWidth_ = 0, menuTextureHeight_ = 0;
@@ -363,6 +364,7 @@ void SdlHost::present(const PixelView& primary, const RECT& area, bool fullScree
     convertToXrgb(primary, clipped, static_cast<std::uint8_t*>(pixels), pitch);
     SDL_UnlockTexture(frame_);
     frameArea_ = clipped;
+    frameClientOrigin_ = POINT{layer_.client.left, layer_.client.top};
     haveFrame_ = fullScreen == fullScreen_;
     redraw();
 }
@@ -384,7 +386,8 @@ void SdlHost::redraw() {
             SDL_RenderCopy(renderer_, frame_, nullptr, &dst);
         }
     } else {
-        const SDL_Rect dst{frameArea_.left - layer_.client.left, frameArea_.top - layer_.client.top + menuOffset(),
+        // Placed as it was in the client area: a window moved since still shows it whole.
+        const SDL_Rect dst{frameArea_.left - frameClientOrigin_.x, frameArea_.top - frameClientOrigin_.y + menuOffset(),
                            frameWidth_, frameHeight_};
         // The class background shows wherever no frame lies (before the first one, for one).
         const bool covered = haveFrame_ && dst.x <= 0 && dst.y <= menuOffset() && dst.x + dst.w >= outputWidth &&
@@ -484,8 +487,12 @@ void SdlHost::applyWindowedGeometry(bool force) {
     const POINT origin{layer_.client.left, layer_.client.top};
     if (force || origin.x != syncedClientOrigin_.x || origin.y != syncedClientOrigin_.y) {
         const POINT position{origin.x, origin.y - menuOffset()};
-        SDL_SetWindowPosition(window_, position.x, position.y);
         syncedClientOrigin_ = origin;
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window_, &x, &y);
+        // A window already in place gets no answer from the window manager: nothing to ask.
+        if (x == position.x && y == position.y) return;
+        SDL_SetWindowPosition(window_, position.x, position.y);
         placement_ = PlacementRequest{true, position, SDL_GetTicks(), 1};
     }
 }
