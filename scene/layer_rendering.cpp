@@ -226,11 +226,11 @@ template <int FullW>
     for (int y = r.y0; y <= r.y1; ++y, to += w) copyRow(to, from.at(r.x0, y), w);
 }
 
-template <int Mode, bool ReadCanvas, bool Swap, int FullW>
-[[gnu::always_inline]] inline void moveBlockLocal(const BlockModifier& m, const BlockRect& d, const BlockRect& c, const PixelPlane target,
-                           const PixelPlane source) {
-    const int w = c.x1 - c.x0 + 1;
-    const int h = c.y1 - c.y0 + 1;
+// The block move over h rows; with Rows > 0 the row count is that constant.
+template <int Mode, bool ReadCanvas, bool Swap, int FullW, int Rows>
+[[gnu::always_inline]] inline void moveBlockRows(const BlockModifier& m, const BlockRect& d, const BlockRect& c,
+                                                 const PixelPlane target, const PixelPlane source, int w, int h) {
+    if constexpr (Rows > 0) h = Rows;
     std::uint32_t savedC[ReadCanvas ? localBlockPixels : 1];
     std::uint32_t savedD[Swap ? localBlockPixels : 1];
     const std::uint32_t* block = nullptr;
@@ -250,28 +250,38 @@ template <int Mode, bool ReadCanvas, bool Swap, int FullW>
     }
 }
 
-template <int Mode, bool ReadCanvas, bool Swap, int FullW>
+// FullW and FullH > 0 are the layer's block size known at compile time: blocks of that size
+// (all but those cut at the region's edge) run as fixed-length code.
+template <int Mode, bool ReadCanvas, bool Swap, int FullW, int FullH>
+[[gnu::always_inline]] inline void moveBlockLocal(const BlockModifier& m, const BlockRect& d, const BlockRect& c,
+                                                  const PixelPlane target, const PixelPlane source) {
+    const int w = c.x1 - c.x0 + 1;
+    const int h = c.y1 - c.y0 + 1;
+    if constexpr (FullH > 0) {
+        if (h == FullH) return moveBlockRows<Mode, ReadCanvas, Swap, FullW, FullH>(m, d, c, target, source, w, h);
+    }
+    moveBlockRows<Mode, ReadCanvas, Swap, FullW, 0>(m, d, c, target, source, w, h);
+}
+
+template <int Mode, bool ReadCanvas, bool Swap, int FullW, int FullH>
 void renderBlocksLocal(SceneLayer& layer, const BlockModifier& m, bool redraw) {
     const PixelPlane target(*layer.target);
     const PixelPlane source(*layer.source);
     forEachInstance<true>(layer, redraw, [&](const InstanceBlocks& blocks) {
-        moveBlockLocal<Mode, ReadCanvas, Swap, FullW>(m, blocks.d, blocks.c, target, source);
+        moveBlockLocal<Mode, ReadCanvas, Swap, FullW, FullH>(m, blocks.d, blocks.c, target, source);
     });
 }
 
 template <int Mode, bool ReadCanvas, bool Swap>
 void renderBlocksWith(SceneLayer& layer, const BlockModifier& m, bool redraw) {
-    const std::int64_t blockPixels = static_cast<std::int64_t>(layer.trackX.size) * layer.trackY.size;
-    if (blockPixels <= localBlockPixels) {
-        // Common block widths get rows of fixed length.
-        switch (layer.trackX.size) {
-            case 1: return renderBlocksLocal<Mode, ReadCanvas, Swap, 1>(layer, m, redraw);
-            case 2: return renderBlocksLocal<Mode, ReadCanvas, Swap, 2>(layer, m, redraw);
-            case 4: return renderBlocksLocal<Mode, ReadCanvas, Swap, 4>(layer, m, redraw);
-            case 8: return renderBlocksLocal<Mode, ReadCanvas, Swap, 8>(layer, m, redraw);
-            case 16: return renderBlocksLocal<Mode, ReadCanvas, Swap, 16>(layer, m, redraw);
-            default: return renderBlocksLocal<Mode, ReadCanvas, Swap, 0>(layer, m, redraw);
-        }
+    const int sizeX = layer.trackX.size;
+    const int sizeY = layer.trackY.size;
+    if (static_cast<std::int64_t>(sizeX) * sizeY <= localBlockPixels) {
+        // Block shapes of the built-in picture and their near relatives get fixed-size code.
+        if (sizeX == 2 && sizeY == 1) return renderBlocksLocal<Mode, ReadCanvas, Swap, 2, 1>(layer, m, redraw);
+        if (sizeX == 8 && sizeY == 4) return renderBlocksLocal<Mode, ReadCanvas, Swap, 8, 4>(layer, m, redraw);
+        if (sizeX == 4 && sizeY == 4) return renderBlocksLocal<Mode, ReadCanvas, Swap, 4, 4>(layer, m, redraw);
+        return renderBlocksLocal<Mode, ReadCanvas, Swap, 0, 0>(layer, m, redraw);
     }
     Image32& target = *layer.target;
     const Image32& source = *layer.source;

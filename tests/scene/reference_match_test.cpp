@@ -81,16 +81,19 @@ TEST_F(ReferenceMatch, BuiltInRecipeWithNegativeDriftPositions) {
 // that reads the source, one that mixes channels, and one with deep block coverage.
 void composeVariety(Scene& scene) {
     struct BlockSetup {
-        int readCanvas, swap, mixMode;
+        int readCanvas, swap, mixMode, sizeX, sizeY;
     };
-    const BlockSetup blocks[] = {{0, 0, 0}, {1, 0, 1}, {0, 1, 2}, {1, 1, 2}, {1, 0, 0}, {0, 1, 1}};
+    // Every mode and flag combination, over the block shapes that get fixed-size code and others.
+    const BlockSetup blocks[] = {{0, 0, 0, 2, 1}, {1, 0, 1, 8, 4}, {0, 1, 2, 4, 4}, {1, 1, 2, 2, 1},
+                                 {1, 0, 0, 4, 4}, {0, 1, 1, 8, 4}, {1, 1, 0, 5, 3}, {0, 0, 2, 8, 4},
+                                 {1, 1, 1, 2, 1}, {0, 0, 1, 7, 2}};
     int slot = 0;
     for (const BlockSetup& b : blocks) {
         auto* layer = new SceneLayer;
         layer->setRegion(10 * slot, 20 + 30 * slot, 300 + 20 * slot, 200 + 30 * slot);
         layer->density = 0.7 + 0.2 * slot;
-        layer->trackX.size = 3 + slot;
-        layer->trackY.size = 1 + slot % 3;
+        layer->trackX.size = b.sizeX;
+        layer->trackY.size = b.sizeY;
         layer->trackX.speed = slot % 2 ? -300.0 : 170.0;
         layer->trackY.speed = slot % 3 ? 45.0 : -60.0;
         layer->trackX.stepMin = -6 - slot;
@@ -189,6 +192,24 @@ void composeVariety(Scene& scene) {
     andMask->mask = 0x00FEFEFEu;
     bits->setModifier(andMask, 0);
     scene.setLayer(bits, slot++);
+
+    auto* large = new SceneLayer;  // blocks of more than a thousand pixels move through the scratch images
+    large->setRegion(0, 100, 719, 539);
+    large->density = 0.6;
+    large->trackX.size = 40;
+    large->trackY.size = 30;
+    large->trackX.speed = -120.0;
+    large->trackX.stepMin = -50;
+    large->trackX.stepMax = 50;
+    large->trackY.stepMin = -20;
+    large->trackY.stepMax = 20;
+    auto* bigMove = new BlockModifier;
+    bigMove->readCanvas = 1;
+    bigMove->swap = 1;
+    bigMove->mixMode = 3;
+    bigMove->mixTables.build(0.5, 0.5, 0.25, 0.75, 0.9, 0.1);
+    large->setModifier(bigMove, 0);
+    scene.setLayer(large, slot++);
 }
 
 TEST_F(ReferenceMatch, EveryRenderingPathOverManyFrames) {
