@@ -1,0 +1,59 @@
+// The headless host as tavrelle-render drives it: it counts presented frames and hands the ones
+// the run captures to a sink, closes the window (as its close box does) after the last frame of
+// the run, carries out the script items that need the program's state at their time (a click
+// in the middle of the client area, a menu choice), and prints every message box on standard
+// error as the program shows it. A deferred item whose time passes while the program waits for
+// input (a minimised window) is carried out when the program looks for input again.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/portable/headless.h"
+#include "tools/render/capture_selection.h"
+#include "tools/render/render_script.h"
+
+namespace render {
+
+class RenderHost : public portable::HeadlessHost {
+public:
+    // Receives each captured frame; false when the frame could not be written (the run then ends).
+    using FrameSink = std::function<bool(const portable::CapturedFrame&)>;
+
+    // frameLimit: the window is closed after this many presents (0: no limit).
+    RenderHost(portable::HeadlessConfig config, std::uint64_t frameLimit, CaptureSelection capture, FrameSink sink);
+
+    // Queues the script's items at their clock times.
+    void addScript(const std::vector<ScriptItem>& items);
+    // Closes the window at clock time `atMs`, as its close box does.
+    void closeAt(DWORD atMs);
+
+    // With CaptureSelection::Last: the last frame presented (nothing when none was).
+    const std::optional<portable::CapturedFrame>& lastFrame() const { return last_; }
+    bool sinkFailed() const { return sinkFailed_; }
+
+    void present(const portable::PixelView& primary, const RECT& area, bool fullScreen) override;
+    bool pollEvent(portable::HostEvent& event) override;
+    int messageBox(const std::string& text, const std::string& caption, UINT type) override;
+
+private:
+    void onFrame(const portable::CapturedFrame& frame);
+    bool keepsFrame(std::uint64_t index) const;
+    void requestClose();
+    void runDueActions();
+    void carryOut(const ScriptItem& action);
+
+    std::uint64_t frameLimit_;
+    CaptureSelection capture_;
+    FrameSink sink_;
+    FrameCallback callback_;
+    std::optional<portable::CapturedFrame> last_;
+    bool sinkFailed_ = false;
+    bool closeRequested_ = false;
+    std::vector<ScriptItem> actions_;  // ClickAtCentre and Menu items, by time
+    std::size_t nextAction_ = 0;
+};
+
+}  // namespace render

@@ -1,0 +1,166 @@
+// tavrelle-render: the program under the headless host, for tests, benchmarks and export. It
+// runs WinMain unchanged on an in-memory display driven by a virtual clock (or the real one) and
+// a script, writes the frames it presents as PNG files or a Y4M stream, prints every message box
+// on standard error and exits with the program's own status.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/portable/host.h"
+#include "platform/portable/resource_table.h"
+#include "platform/win32.h"
+#include "resources/embedded_resources.h"
+#include "shell/win_main.h"
+#include "tools/render/frame_file_pattern.h"
+#include "tools/render/mode_text.h"
+#include "tools/render/png_file.h"
+#include "tools/render/render_host.h"
+#include "tools/render/render_options.h"
+#include "tools/render/render_script.h"
+#include "tools/render/y4m_stream.h"
+
+namespace {
+
+constexpr int statusBadOptions = 2;
+constexpr int statusOutputFailed = 1;
+
+int badOptions(const std::string& message) {
+    std::fprintf(stderr, "tavrelle-render: %s\nTry 'tavrelle-render --help' for the options.\n", message.c_str());
+    return statusBadOptions;
+}
+
+bool readWholeFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return !in.bad();
+}
+
+// Where captured frames go: PNG files, a Y4M stream, both or neither.
+class FrameOutput {
+public:
+    FrameOutput(std::optional<render::FrameFilePattern> png, std::unique_ptr<render::Y4mStream> y4m)
+        : png_(std::move(png)), y4m_(std::move(y4m)) {}
+
+    bool write(const portable::CapturedFrame& frame) {
+        if (png_) {
+            std::string error;
+            if (!render::writePngFile(frame, png_->nameOf(frame.index), error)) return fail(error);
+        }
+        if (y4m_ && !y4m_->write(frame)) return fail("cannot write frame " + std::to_string(frame.index) + " to the Y4M stream");
+        ++written_;
+        return true;
+    }
+    std::uint64_t written() const { return written_; }
+
+private:
+    bool fail(const std::string& error) {
+        std::fprintf(stderr, "tavrelle-render: %s\n", error.c_str());
+        return false;
+    }
+
+    std::optional<render::FrameFilePattern> png_;
+    std::unique_ptr<render::Y4mStream> y4m_;
+    std::uint64_t written_ = 0;
+};
+
+portable::HeadlessConfig hostConfig(const render::RenderOptions& o) {
+    portable::HeadlessConfig config;
+    config.desktop = o.desktop;
+    config.fullScreenModes = render::acceptedModes(o);
+    config.followRealClock = o.realClock;
+    config.messageBoxAnswer = o.answer;
+    config.dialogAnswer = o.answer;
+    config.keepLastFrames = 0;
+    return config;
+}
+
+// every:K captures one frame in K of the 10 ms frames the active program shows.
+void defaultRate(const render::RenderOptions& o, int& numerator, int& denominator) {
+    numerator = o.y4mRateNumerator;
+    denominator = o.y4mRateDenominator;
+    if (numerator != 0) return;
+    numerator = 100;
+    denominator = o.capture.kind == render::CaptureSelection::Kind::Every
+                      ? static_cast<int>(std::min<std::uint64_t>(o.capture.every, 100000))
+                      : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const render::OptionsResult parsed = render::parseRenderOptions(args);
+    if (!parsed.options) return badOptions(parsed.error);
+    const render::RenderOptions& o = *parsed.options;
+    if (o.help) {
+        std::fputs(render::usageText().c_str(), stdout);
+        return 0;
+    }
+
+    std::string scriptText = o.scriptText;
+    if (!o.scriptFile.empty() && !readWholeFile(o.scriptFile, scriptText))
+        return badOptions("cannot read the script file " + o.scriptFile);
+    std::string scriptError;
+    const std::optional<std::vector<render::ScriptItem>> script = render::parseScript(scriptText, scriptError);
+    if (!script) return badOptions(scriptError);
+
+    std::optional<render::FrameFilePattern> png;
+    if (!o.pngPattern.empty()) {
+        std::string error;
+        png = render::FrameFilePattern::parse(o.pngPattern, error);
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> y4mFile(nullptr, std::fclose);
+    std::unique_ptr<render::Y4mStream> y4m;
+    if (!o.y4mPath.empty()) {
+        std::FILE* file = stdout;
+        if (o.y4mPath != "-") {
+            y4mFile.reset(std::fopen(o.y4mPath.c_str(), "wb"));
+            if (!y4mFile) {
+                std::fprintf(stderr, "tavrelle-render: cannot create %s\n", o.y4mPath.c_str());
+                return statusOutputFailed;
+            }
+            file = y4mFile.get();
+        }
+        int numerator = 0;
+        int denominator = 1;
+        defaultRate(o, numerator, denominator);
+        y4m = std::make_unique<render::Y4mStream>(file, numerator, denominator);
+    }
+    FrameOutput output(std::move(png), std::move(y4m));
+
+    const std::uint64_t frameLimit = o.untilMs ? 0 : o.frames;
+    render::RenderHost host(hostConfig(o), frameLimit, o.capture,
+                            [&output](const portable::CapturedFrame& frame) { return output.write(frame); });
+    // The display accepts exactly the listed modes, its own desktop mode included only if listed.
+    const std::vector<portable::DisplayMode> modes = render::acceptedModes(o);
+    if (std::find(modes.begin(), modes.end(), o.desktop) == modes.end())
+        host.scheduleFault(0, portable::HeadlessFault::refuseMode(o.desktop));
+    host.addScript(*script);
+    if (o.untilMs) host.closeAt(*o.untilMs);
+
+    portable::installHost(&host);
+    portable::installResourceTable(&embeddedResourceTable());
+    char noArguments[] = "";
+    const int status = WinMain(nullptr, nullptr, noArguments, SW_SHOWDEFAULT);
+    portable::installResourceTable(nullptr);
+    portable::installHost(nullptr);
+
+    bool outputFailed = host.sinkFailed();
+    if (o.capture.kind == render::CaptureSelection::Kind::Last && host.lastFrame())
+        outputFailed = !output.write(*host.lastFrame()) || outputFailed;
+    if (host.presentCount() == 0) std::fprintf(stderr, "tavrelle-render: the program presented no frame\n");
+    if (y4mFile && std::fclose(y4mFile.release()) != 0) {
+        std::fprintf(stderr, "tavrelle-render: cannot finish %s\n", o.y4mPath.c_str());
+        outputFailed = true;
+    }
+    if (outputFailed) return statusOutputFailed;
+    return status;
+}
