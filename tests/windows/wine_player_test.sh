@@ -5,9 +5,11 @@
 #      picture touches, do not;
 #   2. Alt+Enter switches to full screen (the window covers the whole display, without its menu)
 #      with the picture still animated, and Alt+Enter again brings the 720x540 window back;
-#   3. M turns on the digit mosaic: the picture turns into solid 8x16 cells, so far fewer pixels
+#   3. T switches to full screen without stretching: the 720x540 picture sits in the middle of the
+#      display on black; T again returns to the window;
+#   4. M turns on the digit mosaic: the picture turns into solid 8x16 cells, so far fewer pixels
 #      differ from their left neighbour;
-#   4. Esc ends the process with exit status 0.
+#   5. Esc ends the process with exit status 0.
 # The checks of rows 328-332 run within the first 30 s, before the overlay picture first fades in.
 # Usage: wine_player_test.sh PROGRAM_BUILD_DIR PROBE_BUILD_DIR WINE_PREFIX WORK_DIR
 set -euo pipefail
@@ -134,7 +136,37 @@ log "back in the window at $cx,$cy (was $window_x,$window_y)"
 shoot_pair window-again
 expect_animated window-again "$cx" "$cy" 720 540
 
-# --- 3. the digit mosaic
+# --- 3. T: full screen without stretching, the 720x540 picture centred on black, and T back
+send_keys t
+deadline=$((SECONDS + 20))
+while :; do
+    wine_inspect Tavrelle
+    [ "$(inspect_value client)" = "0,0,$full_w,$full_h" ] && [ "$(inspect_value menu)" = 0 ] && break
+    [ $SECONDS -lt $deadline ] || die "T: no full screen (client $(inspect_value client), menu $(inspect_value menu))"
+    sleep 0.5
+done
+shoot_pair centred
+left=$(((full_w - 720) / 2))
+top=$(((full_h - 540) / 2))
+for corner in "${left}x${top}+0+0" "${left}x${top}+$((left + 720))+0" "$((full_w - 2 * left))x$((top - 1))+$left+0"; do
+    colours=$(region_distinct_colours "$work/centred-a.png" "$corner")
+    rgb=$(convert "$work/centred-a.png[$corner]" -format '%[fx:int(255*maxima.r)] %[fx:int(255*maxima.g)] %[fx:int(255*maxima.b)]' info:)
+    [ "$colours" = 1 ] && [ "$rgb" = "0 0 0" ] || die "T: the border $corner around the centred picture is not black ($colours colours, brightest $rgb)"
+done
+moving=$(region_difference "$work/centred-a.png" "$work/centred-b.png" "720x200+$left+$((top + 340))")
+log "T: picture centred at $left,$top on black, $moving pixels of its lower band changed"
+[ "${moving:-0}" -gt 500 ] || die "T: the centred picture is not animated"
+send_keys t
+deadline=$((SECONDS + 20))
+while :; do
+    wine_inspect Tavrelle
+    client_origin
+    [ "$cw" = 720 ] && [ "$ch" = 540 ] && [ "$(inspect_value menu)" = 1 ] && break
+    [ $SECONDS -lt $deadline ] || die "second T: the window did not come back (client $(inspect_value client))"
+    sleep 0.5
+done
+
+# --- 4. the digit mosaic
 area="704x300+$((cx + 8))+$((cy + 8))"
 picture_changes=$(left_neighbour_changes "$work/window-again-a.png" "$area")
 send_keys m
@@ -146,7 +178,7 @@ log "pixels differing from their left neighbour: picture $picture_changes per mi
 [ "$picture_changes" -ge $((2 * mosaic_changes)) ] ||
     die "M: the picture did not change into cells (picture $picture_changes, mosaic $mosaic_changes per mille)"
 
-# --- 4. Esc
+# --- 5. Esc
 send_keys Escape
 wait_for_exit "$pid" 20 || die "tavrelle.exe did not end within 20 s of Esc"
 [ "$WINE_EXIT_STATUS" = 0 ] || die "tavrelle.exe ended with status $WINE_EXIT_STATUS ($(cat "$work/tavrelle.log"))"

@@ -55,24 +55,32 @@ wine_prefix_use() {
     [ -f "$WINEPREFIX/user.reg" ] || die "no Wine prefix at $WINEPREFIX (the wine_prefix test makes it)"
 }
 
-# wine_session_start INSPECT_EXE: the X server; the Wine prefix must be chosen already. Xvfb picks
-# a free display itself (-displayfd), so that parallel X tests never share a server.
+# wine_session_start INSPECT_EXE: the X server; the Wine prefix must be chosen already. The display
+# number comes from a range of its own (91-140) and counts as ours only when the server's lock
+# file names our Xvfb, so that parallel X tests never share a server.
 wine_session_start() {
     WINE_SESSION_INSPECT=$1
     [ -f "$WINE_SESSION_INSPECT" ] || die "inspect.exe missing at $WINE_SESSION_INSPECT"
-    local logdir=${WINE_SESSION_LOGDIR:-/tmp} number="" tries=0
-    local numberfile="$logdir/xvfb.display"
-    rm -f "$numberfile"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numberfile" >"$logdir/xvfb.log" 2>&1 &
-    WINE_SESSION_XVFB_PID=$!
-    while [ $tries -lt 100 ] && kill -0 "$WINE_SESSION_XVFB_PID" 2>/dev/null; do
-        number=$(tr -dc '0-9' <"$numberfile" 2>/dev/null || true)
-        [ -n "$number" ] && break
-        sleep 0.1
-        tries=$((tries + 1))
+    local logdir=${WINE_SESSION_LOGDIR:-/tmp} n tries owner
+    for n in $(seq 91 140); do
+        [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$logdir/xvfb.log" 2>&1 &
+        WINE_SESSION_XVFB_PID=$!
+        tries=0
+        while [ $tries -lt 50 ] && kill -0 "$WINE_SESSION_XVFB_PID" 2>/dev/null && [ ! -S "/tmp/.X11-unix/X$n" ]; do
+            sleep 0.1
+            tries=$((tries + 1))
+        done
+        owner=$(tr -dc '0-9' <"/tmp/.X$n-lock" 2>/dev/null || true)
+        if [ -S "/tmp/.X11-unix/X$n" ] && [ "$owner" = "$WINE_SESSION_XVFB_PID" ]; then
+            WINE_SESSION_DISPLAY=":$n"
+            break
+        fi
+        kill "$WINE_SESSION_XVFB_PID" 2>/dev/null || true
+        wait "$WINE_SESSION_XVFB_PID" 2>/dev/null || true
+        WINE_SESSION_XVFB_PID=""
     done
-    [ -n "$number" ] || die "Xvfb did not start ($(cat "$logdir/xvfb.log" 2>/dev/null))"
-    WINE_SESSION_DISPLAY=":$number"
+    [ -n "$WINE_SESSION_DISPLAY" ] || die "no X display of 91-140 free for Xvfb ($(cat "$logdir/xvfb.log" 2>/dev/null))"
     export DISPLAY=$WINE_SESSION_DISPLAY
     log "Xvfb on $DISPLAY (pid $WINE_SESSION_XVFB_PID)"
     # Should this script be killed (a CTest timeout) before its EXIT trap runs, a watcher still
