@@ -109,7 +109,7 @@ public:
     }
 
     void consume(JpegInputBuffer&, int n) {
-        register_ <<= n;
+        register_ <<= n & 63;  // n is at most 16; the mask costs nothing on x86
         validBits_ -= n;
     }
 

@@ -55,7 +55,7 @@ Reader JpegDecoder::decodeMcuRowWith(Reader reader) {
             const HuffmanDecodingTable& dc = *blockDcTable_[b];
             const std::int32_t fastDc = dc.fastAc[reader.peek16() >> (16 - fastAcBits)];
             if (fastDc != 0 && ((fastDc >> 8) & 15) == 0) {
-                reader.consume(input, fastDc & 0xFF);
+                reader.consume(input, fastDc & 63);
                 dcPredictor_[c] += static_cast<std::uint32_t>(fastDc >> 16);
             } else {
                 const int dcSize = decodeHuffmanSymbol(dc, reader, input);
@@ -75,7 +75,7 @@ Reader JpegDecoder::decodeMcuRowWith(Reader reader) {
                 reader.ensure(input);
                 const std::int32_t fast = ac.fastAc[reader.peek16() >> (16 - fastAcBits)];
                 if ((fast & fastAcNoValue) != 0) {
-                    reader.consume(input, fast & 0xFF);
+                    reader.consume(input, fast & 63);
                     if (((fast >> 8) & 15) != 15) {
                         break;  // end of block
                     }
@@ -91,7 +91,7 @@ Reader JpegDecoder::decodeMcuRowWith(Reader reader) {
                         raiseDecodeFailure(JpegError::badCoefficientData);
                     }
                     k += r;
-                    reader.consume(input, fast & 0xFF);
+                    reader.consume(input, fast & 63);
                     const std::uint32_t value = static_cast<std::uint32_t>(fast >> 16);
                     coefficients[zigzagToNatural[k]] =
                         scaled ? low16(value) : low16(value * static_cast<std::uint32_t>(quant[k]));
