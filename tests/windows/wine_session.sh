@@ -35,6 +35,7 @@ wine_tools_find() {
 wine_prefix_create() {
     local dir
     dir=$(realpath -m "$1")    # Wine takes only absolute prefix paths
+    case "$dir" in */wine/prefix | */wine-prefix | /tmp/*) ;; *) die "refusing to replace $dir: not a test prefix path" ;; esac
     rm -rf "$dir"
     mkdir -p "$(dirname "$dir")"
     export WINEPREFIX=$dir WINEARCH=win64
