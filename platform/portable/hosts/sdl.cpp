@@ -150,7 +150,7 @@ private:
     RECT frameArea_{0, 0, 0, 0};     // where it came from on the primary (screen coordinates)
     POINT frameClientOrigin_{0, 0};  // the window's client origin when it was presented
     bool haveFrame_ = false;
-    SDL_Texture* menuTexture_ = nullptr;  // the bar and the open popup, in 0xAARRGGBB
+    SDL_Texture* menuTexture_ = nullptr;  // the bar and the open popup, in 0x00RRGGBB
     int menuTextureWidth_ = 0, menuTextureHeight_ = 0;
     std::vector<std::uint32_t> menuPixels_;
     // What the menu texture shows, so that it is drawn again only when that changes.
@@ -408,30 +408,26 @@ void SdlHost::drawMenu(int windowWidth) {
     const int height = std::max(MenuBar::barHeight, popup.y + popup.height);
     if (!menuTexture_ || width != menuTextureWidth_ || height != menuTextureHeight_) {
         if (menuTexture_) SDL_DestroyTexture(menuTexture_);
-        menuTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        menuTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
         if (!menuTexture_) return;
-        SDL_SetTextureBlendMode(menuTexture_, SDL_BLENDMODE_BLEND);
         menuTextureWidth_ = width;
         menuTextureHeight_ = height;
         menuDrawn_ = MenuLook{};
     }
     const MenuLook look{menu_.openPopup(), menu_.highlighted(), width, menuVersion_};
     if (!(look == menuDrawn_)) {
-        // Drawn into 0x00RRGGBB; the bar and the popup are then made opaque, the rest stays clear.
         menuPixels_.assign(static_cast<std::size_t>(width) * height, 0);
         menu_.draw(menuPixels_.data(), width, width, height, fontGlyph);
-        auto opaque = [&](int x, int y, int w, int h) {
-            for (int row = y; row < y + h && row < height; ++row)
-                for (int col = x; col < x + w && col < width; ++col)
-                    menuPixels_[static_cast<std::size_t>(row) * width + col] |= 0xFF000000u;
-        };
-        opaque(0, 0, windowWidth, MenuBar::barHeight);
-        if (menu_.isOpen()) opaque(popup.x, popup.y, popup.width, popup.height);
         SDL_UpdateTexture(menuTexture_, nullptr, menuPixels_.data(), width * 4);
         menuDrawn_ = look;
     }
-    const SDL_Rect dst{0, 0, width, height};
-    SDL_RenderCopy(renderer_, menuTexture_, nullptr, &dst);
+    // The bar and the open popup are opaque: each is copied as it is, nothing is blended.
+    const SDL_Rect bar{0, 0, windowWidth, MenuBar::barHeight};
+    SDL_RenderCopy(renderer_, menuTexture_, &bar, &bar);
+    if (menu_.isOpen()) {
+        const SDL_Rect box{popup.x, popup.y, popup.width, popup.height};
+        SDL_RenderCopy(renderer_, menuTexture_, &box, &box);
+    }
 }
 
 // ---- window state
