@@ -34,12 +34,15 @@ public:
 
 private:
     static constexpr int cachedLevels = 64;  // powers kept as tables; higher ones are iterated
-    std::uint8_t* level(int k) { return powers_.data() + k * 768; }
+    static constexpr int levelEntries = 768;  // 256 red, 256 green, 256 blue
+    // The k-th power as pixel parts: red entries already in bits 16-23, green in 8-15, blue 0-7.
+    std::uint32_t* level(int k) { return powers_.data() + k * levelEntries; }
     void extendTo(int k);
     std::uint32_t lookUp(std::uint32_t p, int k);
 
     OwnedArray<std::uint16_t> counts_;  // (width + 1) x height row differences, zero between steps
-    OwnedArray<std::uint8_t> powers_;   // per level: 256 red, 256 green, 256 blue
+    OwnedArray<std::uint32_t> powers_;  // cachedLevels + 1 levels
+    std::uint8_t once_[levelEntries] = {};  // the table itself per channel, as channel values
     int builtLevels_ = 0;
     int x0_ = 0;
     int y0_ = 0;
