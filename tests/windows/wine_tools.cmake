@@ -38,7 +38,7 @@ foreach(tool MINGW_CXX:g++-mingw-w64-x86-64-win32 WINDRES:binutils-mingw-w64-x86
   string(REPLACE ":" ";" pair ${tool})
   list(GET pair 0 var)
   list(GET pair 1 package)
-  if(NOT TAVRELLE_TEST_${var})
+  if(NOT TAVRELLE_TEST_${var} OR NOT EXISTS "${TAVRELLE_TEST_${var}}")
     list(APPEND missing ${package})
   endif()
 endforeach()
