@@ -24,7 +24,7 @@ menu_height=20        # the menu bar the host draws above the client area
 screen_width=1024
 screen_height=768
 
-for tool in Xvfb xdotool xwininfo import convert compare; do
+for tool in Xvfb openbox xdotool xwininfo xprop import convert compare; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed"
     exit 77
@@ -61,7 +61,7 @@ fail() {
 }
 
 # --- the X server: it picks a free display number and writes it to the pipe
-Xvfb -displayfd 3 -screen 0 ${screen_width}x${screen_height}x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 ${screen_width}x${screen_height}x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "SKIP: Xvfb did not start"; cat "$work/xvfb.log"; exit 77; }
@@ -72,11 +72,13 @@ export SDL_AUDIODRIVER=dummy
 # A sanitised player reports leaks at exit; the system libraries' own are not ours.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp"
 
-if command -v openbox >/dev/null 2>&1; then
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  sleep 1
-fi
+# --- the window manager, ready once it names itself on the root window
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
 
 # --- the player
 "$player" >"$work/player.log" 2>&1 &
