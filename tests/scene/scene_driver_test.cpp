@@ -48,15 +48,24 @@ TEST_F(SceneDriverTest, FirstFrameBuildsStepsAndPublishes) {
 }
 
 TEST_F(SceneDriverTest, EmptySceneStillStepsWhileAnimated) {
+    Image32* picture = scenetest::makePicture(64, 48, 3);
     Scene scene;
-    EXPECT_TRUE(scene.attach(SceneDriver::sceneInput, 0, 1) == 0u);
+    EXPECT_EQ(scene.attach(picture, 0, 1), 0u);  // no layers: the seed counter stays
+    ASSERT_NE(scene.canvas, nullptr);
+    const Image32 before(*scene.canvas);
+    clock.nowMs += 40;
     EXPECT_TRUE(scene.stepIfDue());
     EXPECT_TRUE(scene.stepIfDue());
     EXPECT_EQ(scene.renderMs, 0);
+    for (std::int64_t i = 0; i < before.pixelCount(); ++i) ASSERT_EQ(scene.canvas->pixels[i], before.pixels[i]);
+
     Scene still;
-    still.attach(nullptr, 0, 0);
+    still.attach(picture, 0, 0);
     EXPECT_TRUE(still.stepIfDue());   // the reseed step
     EXPECT_FALSE(still.stepIfDue());  // nothing due afterwards
+    scene.detach();
+    still.detach();
+    delete picture;
 }
 
 TEST_F(SceneDriverTest, OverlayTimerPhaseEdges) {
