@@ -37,10 +37,10 @@ std::int32_t JpegDecoder::start() {
         } else {
             setUpSequentialScan();
         }
-        // Reconstruction reads every frame component's table, not only the first scan's.
-        if (progressive_ || scaledDequant_) {
-            requireFrameQuantTables();
-        }
+        // Reconstruction on the fast path and the progressive dequantisation read every frame
+        // component's table, not only the first scan's; both paths make the same demand so that
+        // they accept the same pictures.
+        requireFrameQuantTables();
     } catch (const JpegDecodeFailure& failure) {
         fail(failure.code);
         return -1;

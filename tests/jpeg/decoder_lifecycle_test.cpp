@@ -255,14 +255,13 @@ TEST(JpegDecoderMends, ComponentsLeftOutOfTheFirstScanNeedTheirTablesWhereTheyAr
     b.soi().quantTable(0, 1).quantTable(1, 1).frame(0xC0, 8, 8, {{1, 1, 1, 0}, {2, 1, 1, 1}, {3, 1, 1, 2}});
     b.identityHuffmanTable(0, 0).identityHuffmanTable(1, 0).scan({{1, 0, 0}});
     b.dcValue(40).endOfBlock().flush().eoi();
-    // The fast path reconstructs every component with its own table.
-    const DecodeOutcome fast = decodeWhole(b.bytes, true);
-    EXPECT_EQ(fast.startResult, -1);
-    EXPECT_EQ(fast.errorCode, JpegError::quantTableMissing);
-    // The accurate path dequantises while decoding, with the scan's tables only.
-    const DecodeOutcome accurate = decodeWhole(b.bytes, false);
-    EXPECT_EQ(accurate.errorCode, 0);
-    EXPECT_EQ(accurate.rowsDelivered, 8);
+    // The fast path reconstructs every component with its own table; the accurate path makes
+    // the same demand, so that both accept the same pictures.
+    for (bool fast : {true, false}) {
+        const DecodeOutcome outcome = decodeWhole(b.bytes, fast);
+        EXPECT_EQ(outcome.startResult, -1);
+        EXPECT_EQ(outcome.errorCode, JpegError::quantTableMissing);
+    }
 }
 
 TEST(JpegDecoderMends, DcPredictorWrapsInsteadOfOverflowing) {
