@@ -7,9 +7,13 @@
 
 namespace {
 
-std::uint32_t clampLevel(std::int32_t v) { return static_cast<std::uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+std::uint32_t clampLevel(std::int32_t v) {
+    return static_cast<std::uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
 
-bool allEqual(double r, double g, double b, double v) { return r == v && g == v && b == v; }
+bool allEqual(double r, double g, double b, double v) {
+    return r == v && g == v && b == v;
+}
 
 // Weight triples that take a path without tables.
 bool isCheapTriple(double r, double g, double b) {
@@ -54,14 +58,16 @@ void ChannelBlendTables::build(double wR, double wG, double wB) {
     for (int j = 0; j < greenBlueEntries; ++j) {
         const int g = j >> 8;
         const int b = j & 0xFF;
-        takeGreenBlue[j] = static_cast<std::uint16_t>((clampLevel(scale.takeGreen[g]) << 8) | clampLevel(scale.takeBlue[b]));
-        keepGreenBlue[j] = static_cast<std::uint16_t>((clampLevel(scale.keepGreen[g]) << 8) | clampLevel(scale.keepBlue[b]));
+        takeGreenBlue[j] =
+            static_cast<std::uint16_t>((clampLevel(scale.takeGreen[g]) << 8) | clampLevel(scale.takeBlue[b]));
+        keepGreenBlue[j] =
+            static_cast<std::uint16_t>((clampLevel(scale.keepGreen[g]) << 8) | clampLevel(scale.keepBlue[b]));
     }
 }
 
-void ChannelBlendTables::blendUnclipped(Image32& dst, std::int32_t dstX, std::int32_t dstY, const Image32& src,
-                                        std::int32_t srcLeft, std::int32_t srcTop, std::int32_t srcRight,
-                                        std::int32_t srcBottom) const {
+void ChannelBlendTables::blendUnclipped(Image32& dst, std::int32_t dstX, std::int32_t dstY,
+                                        const Image32& src, std::int32_t srcLeft, std::int32_t srcTop,
+                                        std::int32_t srcRight, std::int32_t srcBottom) const {
     const std::int32_t count = srcRight - srcLeft + 1;
     if (count <= 0) return;
     const std::uint32_t* keepRH = keepRedHigh.data();
@@ -118,10 +124,17 @@ ChannelBlend::Path ChannelBlend::choosePath() const {
 void ChannelBlend::blendRect(Image32& dst, const Image32& src, std::int32_t left, std::int32_t top,
                              std::int32_t right, std::int32_t bottom) const {
     switch (choosePath()) {
-        case Path::Nothing: return;
-        case Path::Copy: copyRect(dst, left, top, src, left, top, right, bottom); return;
-        case Path::Half: blendHalfRect(dst, left, top, src, left, top, right, bottom); return;
-        case Path::Table: tables->blendUnclipped(dst, left, top, src, left, top, right, bottom); return;
+        case Path::Nothing:
+            return;
+        case Path::Copy:
+            copyRect(dst, left, top, src, left, top, right, bottom);
+            return;
+        case Path::Half:
+            blendHalfRect(dst, left, top, src, left, top, right, bottom);
+            return;
+        case Path::Table:
+            tables->blendUnclipped(dst, left, top, src, left, top, right, bottom);
+            return;
     }
 }
 
@@ -129,10 +142,17 @@ void ChannelBlend::blendAt(Image32& dst, std::int32_t dstX, std::int32_t dstY, c
                            std::int32_t srcLeft, std::int32_t srcTop, std::int32_t srcRight,
                            std::int32_t srcBottom) const {
     switch (choosePath()) {
-        case Path::Nothing: return;
-        case Path::Copy: copyRectClipped(dst, dstX, dstY, src, srcLeft, srcTop, srcRight, srcBottom); return;
-        case Path::Half: blendHalfRectClipped(dst, dstX, dstY, src, srcLeft, srcTop, srcRight, srcBottom); return;
-        case Path::Table: tables->blendClipped(dst, dstX, dstY, src, srcLeft, srcTop, srcRight, srcBottom); return;
+        case Path::Nothing:
+            return;
+        case Path::Copy:
+            copyRectClipped(dst, dstX, dstY, src, srcLeft, srcTop, srcRight, srcBottom);
+            return;
+        case Path::Half:
+            blendHalfRectClipped(dst, dstX, dstY, src, srcLeft, srcTop, srcRight, srcBottom);
+            return;
+        case Path::Table:
+            tables->blendClipped(dst, dstX, dstY, src, srcLeft, srcTop, srcRight, srcBottom);
+            return;
     }
 }
 

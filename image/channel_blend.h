@@ -39,10 +39,10 @@ struct ChannelScaleTables {
 struct ChannelBlendTables {
     static constexpr int greenBlueEntries = 65536;
     ChannelScaleTables scale;
-    OwnedArray<std::uint32_t> keepRedHigh{ChannelScaleTables::levels};   // clamped keepRed << 16
-    OwnedArray<std::uint32_t> takeRedHigh{ChannelScaleTables::levels};   // clamped takeRed << 16
-    OwnedArray<std::uint16_t> keepGreenBlue{greenBlueEntries};           // keepGreen[g] << 8 | keepBlue[b]
-    OwnedArray<std::uint16_t> takeGreenBlue{greenBlueEntries};           // takeGreen[g] << 8 | takeBlue[b]
+    OwnedArray<std::uint32_t> keepRedHigh{ChannelScaleTables::levels};  // clamped keepRed << 16
+    OwnedArray<std::uint32_t> takeRedHigh{ChannelScaleTables::levels};  // clamped takeRed << 16
+    OwnedArray<std::uint16_t> keepGreenBlue{greenBlueEntries};          // keepGreen[g] << 8 | keepBlue[b]
+    OwnedArray<std::uint16_t> takeGreenBlue{greenBlueEntries};          // takeGreen[g] << 8 | takeBlue[b]
 
     void build(double weightRed, double weightGreen, double weightBlue);
     std::uint32_t blendPixel(std::uint32_t d, std::uint32_t s) const {
@@ -61,7 +61,7 @@ struct ChannelBlendTables {
 };
 
 class ChannelBlend {
-public:
+  public:
     ChannelBlendTables* tables = nullptr;  // owned; tables of the last triple that needed them
     double weightRed = 0.0;
     double weightGreen = 0.0;
@@ -84,7 +84,7 @@ public:
     // Counts table builds; lets callers see that an unchanged triple rebuilt nothing.
     int buildCount() const { return builds_; }
 
-private:
+  private:
     enum class Path { Nothing, Copy, Half, Table };
     Path choosePath() const;
     int builds_ = 0;

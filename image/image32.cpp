@@ -7,10 +7,14 @@
 namespace {
 constexpr std::uint32_t colourMask = 0xFFFFFFu;  // the top byte of a pixel is always zero
 
-std::uint32_t clampChannel(int v) { return static_cast<std::uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+std::uint32_t clampChannel(int v) {
+    return static_cast<std::uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
 }  // namespace
 
-Image32::Image32(std::int32_t w, std::int32_t h, std::uint32_t colour) { allocate(w, h, colour); }
+Image32::Image32(std::int32_t w, std::int32_t h, std::uint32_t colour) {
+    allocate(w, h, colour);
+}
 
 Image32::Image32(const Image32& other) {
     allocate(other.width, other.height, 0);
@@ -51,14 +55,15 @@ void Image32::copyFrom(const Image32& other) {
 
 void Image32::setPixels(const std::uint32_t* source) {
     const std::int64_t count = pixelCount();
-    if (count > 0 && source) std::memcpy(pixels, source, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+    if (count > 0 && source)
+        std::memcpy(pixels, source, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
 }
 
 std::uint32_t Image32::addDitherNoise(std::int32_t channelBits, std::uint32_t state) {
     if (channelBits <= -8) return state;
     if (channelBits > 0) channelBits = 0;
-    const int s = -channelBits;                    // 0..7 dropped bits of the noise byte
-    const int half = ((1 << (8 - s)) - 1) / 2;     // centres the noise on zero
+    const int s = -channelBits;                 // 0..7 dropped bits of the noise byte
+    const int half = ((1 << (8 - s)) - 1) / 2;  // centres the noise on zero
     const std::int64_t count = pixelCount();
     for (std::int64_t i = 0; i < count; ++i) {
         const int n = static_cast<int>(Lcg32::next8(state) >> s) - half;

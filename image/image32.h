@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class Image32 {
-public:
+  public:
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::uint32_t* pixels = nullptr;  // owned; null only while the image is empty

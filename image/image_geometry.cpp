@@ -17,8 +17,8 @@ bool clipBlitRect(std::int32_t dw, std::int32_t dh, std::int32_t& dstX, std::int
     const std::int32_t topCut = std::max(srcTop < 0 ? -srcTop : 0, dstY < 0 ? -dstY : 0);
     const std::int32_t dstRight = dstX + w - 1;
     const std::int32_t dstBottom = dstY + h - 1;
-    const std::int32_t rightCut = std::min(srcRight > sw - 1 ? (sw - 1) - srcRight : 0,
-                                           dstRight > dw - 1 ? (dw - 1) - dstRight : 0);
+    const std::int32_t rightCut =
+        std::min(srcRight > sw - 1 ? (sw - 1) - srcRight : 0, dstRight > dw - 1 ? (dw - 1) - dstRight : 0);
     const std::int32_t bottomCut = std::min(srcBottom > sh - 1 ? (sh - 1) - srcBottom : 0,
                                             dstBottom > dh - 1 ? (dh - 1) - dstBottom : 0);
 
@@ -69,14 +69,15 @@ void copyRect(Image32& dst, std::int32_t dstX, std::int32_t dstY, const Image32&
 }
 
 void copyRectClipped(Image32& dst, std::int32_t dstX, std::int32_t dstY, const Image32& src,
-                     std::int32_t srcLeft, std::int32_t srcTop, std::int32_t srcRight, std::int32_t srcBottom) {
+                     std::int32_t srcLeft, std::int32_t srcTop, std::int32_t srcRight,
+                     std::int32_t srcBottom) {
     if (clipBlitRectToImages(dst, dstX, dstY, src, srcLeft, srcTop, srcRight, srcBottom)) {
         copyRect(dst, dstX, dstY, src, srcLeft, srcTop, srcRight, srcBottom);
     }
 }
 
-void blendHalfRect(Image32& dst, std::int32_t dstX, std::int32_t dstY, const Image32& src, std::int32_t srcLeft,
-                   std::int32_t srcTop, std::int32_t srcRight, std::int32_t srcBottom) {
+void blendHalfRect(Image32& dst, std::int32_t dstX, std::int32_t dstY, const Image32& src,
+                   std::int32_t srcLeft, std::int32_t srcTop, std::int32_t srcRight, std::int32_t srcBottom) {
     if (srcBottom < srcTop) return;
     const std::int32_t count = srcRight - srcLeft + 1;
     for (std::int32_t y = srcTop; y <= srcBottom; ++y) {
@@ -98,7 +99,8 @@ namespace {
 
 // Brings an offset into 0 .. period - 1 (period = twice the source size).
 std::int32_t normaliseOffset(std::int32_t offset, std::int32_t period) {
-    if (offset < 0) offset = period - static_cast<std::int32_t>((-static_cast<std::int64_t>(offset)) % period);
+    if (offset < 0)
+        offset = period - static_cast<std::int32_t>((-static_cast<std::int64_t>(offset)) % period);
     if (offset >= period) offset %= period;
     return offset;
 }

@@ -19,8 +19,8 @@ bool clipBlitRectToImages(const Image32& dst, std::int32_t& dstX, std::int32_t& 
 
 // Places the whole source centred on the destination, then clips.
 bool centreBlitRect(std::int32_t dstWidth, std::int32_t dstHeight, std::int32_t& dstX, std::int32_t& dstY,
-                    std::int32_t srcWidth, std::int32_t srcHeight, std::int32_t& srcLeft, std::int32_t& srcTop,
-                    std::int32_t& srcRight, std::int32_t& srcBottom);
+                    std::int32_t srcWidth, std::int32_t srcHeight, std::int32_t& srcLeft,
+                    std::int32_t& srcTop, std::int32_t& srcRight, std::int32_t& srcBottom);
 bool centreBlitRectToImages(const Image32& dst, std::int32_t& dstX, std::int32_t& dstY, const Image32& src,
                             std::int32_t& srcLeft, std::int32_t& srcTop, std::int32_t& srcRight,
                             std::int32_t& srcBottom);
@@ -28,11 +28,12 @@ bool centreBlitRectToImages(const Image32& dst, std::int32_t& dstX, std::int32_t
 void copyRect(Image32& dst, std::int32_t dstX, std::int32_t dstY, const Image32& src, std::int32_t srcLeft,
               std::int32_t srcTop, std::int32_t srcRight, std::int32_t srcBottom);
 void copyRectClipped(Image32& dst, std::int32_t dstX, std::int32_t dstY, const Image32& src,
-                     std::int32_t srcLeft, std::int32_t srcTop, std::int32_t srcRight, std::int32_t srcBottom);
+                     std::int32_t srcLeft, std::int32_t srcTop, std::int32_t srcRight,
+                     std::int32_t srcBottom);
 
 // 50 % average per channel: floor(s/2) + ceil(d/2), the destination's odd bit decides rounding.
-void blendHalfRect(Image32& dst, std::int32_t dstX, std::int32_t dstY, const Image32& src, std::int32_t srcLeft,
-                   std::int32_t srcTop, std::int32_t srcRight, std::int32_t srcBottom);
+void blendHalfRect(Image32& dst, std::int32_t dstX, std::int32_t dstY, const Image32& src,
+                   std::int32_t srcLeft, std::int32_t srcTop, std::int32_t srcRight, std::int32_t srcBottom);
 void blendHalfRectClipped(Image32& dst, std::int32_t dstX, std::int32_t dstY, const Image32& src,
                           std::int32_t srcLeft, std::int32_t srcTop, std::int32_t srcRight,
                           std::int32_t srcBottom);

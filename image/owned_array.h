@@ -7,7 +7,7 @@
 
 template <typename T>
 class OwnedArray {
-public:
+  public:
     OwnedArray() = default;
     explicit OwnedArray(int count) { resize(count); }
 
@@ -28,7 +28,7 @@ public:
     T& operator[](int i) { return items_[static_cast<std::size_t>(i)]; }
     const T& operator[](int i) const { return items_[static_cast<std::size_t>(i)]; }
 
-private:
+  private:
     std::unique_ptr<T[]> items_;
     int count_ = 0;
 };

@@ -68,7 +68,8 @@ void PixelConverter::setStandard(int bits) {
 
 bool PixelConverter::isStandard() const {
     if (bitsPerPixel == 16) return redMask == 0xF800 && greenMask == 0x07E0 && blueMask == 0x001F;
-    if (bitsPerPixel == 24 || bitsPerPixel == 32) return redMask == 0xFF0000 && greenMask == 0xFF00 && blueMask == 0xFF;
+    if (bitsPerPixel == 24 || bitsPerPixel == 32)
+        return redMask == 0xFF0000 && greenMask == 0xFF00 && blueMask == 0xFF;
     return false;
 }
 

@@ -12,7 +12,7 @@ int lowestSetBit(std::uint32_t v);
 int highestSetBit(std::uint32_t v);
 
 class PixelConverter {
-public:
+  public:
     static constexpr int redEntries = 256;
     static constexpr int greenBlueEntries = 65536;
 
@@ -49,11 +49,13 @@ public:
     void setStandard(int bits);
     bool isStandard() const;
     std::uint32_t pack(std::uint32_t red, std::uint32_t green, std::uint32_t blue) const {
-        return ((red >> redDrop) << redShift) | ((green >> greenDrop) << greenShift) | ((blue >> blueDrop) << blueShift);
+        return ((red >> redDrop) << redShift) | ((green >> greenDrop) << greenShift) |
+               ((blue >> blueDrop) << blueShift);
     }
     void buildTables();
     // One canvas pixel (0x00RRGGBB) through the two tables.
     std::uint32_t lookup(std::uint32_t pixel) const {
-        return redTable[static_cast<int>((pixel >> 16) & 0xFF)] | greenBlueTable[static_cast<int>(pixel & 0xFFFF)];
+        return redTable[static_cast<int>((pixel >> 16) & 0xFF)] |
+               greenBlueTable[static_cast<int>(pixel & 0xFFFF)];
     }
 };

@@ -16,10 +16,10 @@ inline int wrapIndex(int value, int period) {
 }
 
 struct AxisTrack {
-    OwnedArray<float> phases{1};         // per-instance phase in pixels, 0 .. 65536
-    OwnedArray<std::int16_t> steps{1};   // per-instance displacement
-    std::uint32_t phaseRng = 0;          // Lcg32 state, read with next32
-    std::uint32_t stepRng = 0;           // Lcg32 state, read with next16
+    OwnedArray<float> phases{1};        // per-instance phase in pixels, 0 .. 65536
+    OwnedArray<std::int16_t> steps{1};  // per-instance displacement
+    std::uint32_t phaseRng = 0;         // Lcg32 state, read with next32
+    std::uint32_t stepRng = 0;          // Lcg32 state, read with next16
     std::uint32_t phaseSeed = 0;
     std::uint32_t stepSeed = 0;
     int first = 0;  // lowest block start: lo - size + 1

@@ -34,9 +34,12 @@ using PixelQuad = std::uint32_t __attribute__((vector_size(16)));
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-[[gnu::always_inline]] inline void storeQuad(std::uint32_t* p, PixelQuad v) { std::memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline void storeQuad(std::uint32_t* p, PixelQuad v) {
+    std::memcpy(p, &v, sizeof v);
+}
 
-[[gnu::always_inline]] inline void copyRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int w) {
+[[gnu::always_inline]] inline void copyRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s,
+                                           int w) {
     int x = 0;
     for (; x + 4 <= w; x += 4) storeQuad(d + x, loadQuad(s + x));
     if (x < w) d[x] = s[x];
@@ -44,7 +47,8 @@ using PixelQuad = std::uint32_t __attribute__((vector_size(16)));
     if (x + 2 < w) d[x + 2] = s[x + 2];
 }
 
-[[gnu::always_inline]] inline void halfRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int w) {
+[[gnu::always_inline]] inline void halfRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s,
+                                           int w) {
     int x = 0;
     for (; x + 4 <= w; x += 4) {
         const PixelQuad dv = loadQuad(d + x);
@@ -58,7 +62,8 @@ using PixelQuad = std::uint32_t __attribute__((vector_size(16)));
 
 // One row of `from` put onto the target row by mode (0 copy, 1 half blend, else table mix).
 template <int Mode>
-[[gnu::always_inline]] inline void moveRow(const BlockModifier& m, std::uint32_t* to, const std::uint32_t* from, int w) {
+[[gnu::always_inline]] inline void moveRow(const BlockModifier& m, std::uint32_t* to,
+                                           const std::uint32_t* from, int w) {
     if constexpr (Mode == 0) {
         copyRow(to, from, w);
     } else if constexpr (Mode == 1) {
@@ -74,7 +79,8 @@ inline void moveRect(const BlockModifier& m, Image32& target, int toX, int toY, 
                      const BlockRect& r) {
     const int w = r.x1 - r.x0 + 1;
     if (w <= 0) return;
-    for (int y = r.y0; y <= r.y1; ++y) moveRow<Mode>(m, target.row(toY + y - r.y0) + toX, from.row(y) + r.x0, w);
+    for (int y = r.y0; y <= r.y1; ++y)
+        moveRow<Mode>(m, target.row(toY + y - r.y0) + toX, from.row(y) + r.x0, w);
 }
 
 inline void snapshot(Image32& to, const Image32& from, const BlockRect& r) {
@@ -119,7 +125,8 @@ struct PixelPlane {
 // One row of a block move. FullW > 0 is the layer's block width known at compile time: rows of
 // that width (all but the blocks cut at the region's edge) run as fixed-length code.
 template <int Mode, int FullW>
-[[gnu::always_inline]] inline void moveRowOf(const BlockModifier& m, std::uint32_t* to, const std::uint32_t* from, int w) {
+[[gnu::always_inline]] inline void moveRowOf(const BlockModifier& m, std::uint32_t* to,
+                                             const std::uint32_t* from, int w) {
     if constexpr (FullW > 0) {
         if (w == FullW) return moveRow<Mode>(m, to, from, FullW);
     }
@@ -127,7 +134,8 @@ template <int Mode, int FullW>
 }
 
 template <int FullW>
-[[gnu::always_inline]] inline void gatherOf(std::uint32_t* __restrict to, const PixelPlane& from, const BlockRect& r, int w) {
+[[gnu::always_inline]] inline void gatherOf(std::uint32_t* __restrict to, const PixelPlane& from,
+                                            const BlockRect& r, int w) {
     if constexpr (FullW > 0) {
         if (w == FullW) {
             for (int y = r.y0; y <= r.y1; ++y, to += FullW) copyRow(to, from.at(r.x0, y), FullW);
@@ -139,8 +147,9 @@ template <int FullW>
 
 // The block move over h rows; with Rows > 0 the row count is that constant.
 template <int Mode, bool ReadCanvas, bool Swap, int FullW, int Rows>
-[[gnu::always_inline]] inline void moveBlockRows(const BlockModifier& m, const BlockRect& d, const BlockRect& c,
-                                                 const PixelPlane target, const PixelPlane source, int w, int h) {
+[[gnu::always_inline]] inline void moveBlockRows(const BlockModifier& m, const BlockRect& d,
+                                                 const BlockRect& c, const PixelPlane target,
+                                                 const PixelPlane source, int w, int h) {
     if constexpr (Rows > 0) h = Rows;
     std::uint32_t savedC[ReadCanvas ? localBlockPixels : 1];
     std::uint32_t savedD[Swap ? localBlockPixels : 1];
@@ -155,7 +164,8 @@ template <int Mode, bool ReadCanvas, bool Swap, int FullW, int Rows>
         blockStride = source.stride;
     }
     if constexpr (Swap) gatherOf<FullW>(savedD, target, d, w);
-    for (int r = 0; r < h; ++r) moveRowOf<Mode, FullW>(m, target.at(d.x0, d.y0 + r), block + r * blockStride, w);
+    for (int r = 0; r < h; ++r)
+        moveRowOf<Mode, FullW>(m, target.at(d.x0, d.y0 + r), block + r * blockStride, w);
     if constexpr (Swap) {
         for (int r = 0; r < h; ++r) moveRowOf<Mode, FullW>(m, target.at(c.x0, c.y0 + r), savedD + r * w, w);
     }
@@ -164,12 +174,14 @@ template <int Mode, bool ReadCanvas, bool Swap, int FullW, int Rows>
 // FullW and FullH > 0 are the layer's block size known at compile time: blocks of that size
 // (all but those cut at the region's edge) run as fixed-length code.
 template <int Mode, bool ReadCanvas, bool Swap, int FullW, int FullH>
-[[gnu::always_inline]] inline void moveBlockLocal(const BlockModifier& m, const BlockRect& d, const BlockRect& c,
-                                                  const PixelPlane target, const PixelPlane source) {
+[[gnu::always_inline]] inline void moveBlockLocal(const BlockModifier& m, const BlockRect& d,
+                                                  const BlockRect& c, const PixelPlane target,
+                                                  const PixelPlane source) {
     const int w = c.x1 - c.x0 + 1;
     const int h = c.y1 - c.y0 + 1;
     if constexpr (FullH > 0) {
-        if (h == FullH) return moveBlockRows<Mode, ReadCanvas, Swap, FullW, FullH>(m, d, c, target, source, w, h);
+        if (h == FullH)
+            return moveBlockRows<Mode, ReadCanvas, Swap, FullW, FullH>(m, d, c, target, source, w, h);
     }
     moveBlockRows<Mode, ReadCanvas, Swap, FullW, 0>(m, d, c, target, source, w, h);
 }

@@ -25,7 +25,8 @@ void applyAxis(AxisTrack& track, const AxisSettings& s) {
     track.stepMax = s.stepMax;
 }
 
-SceneLayer* makeLayer(double density, const AxisSettings& x, const AxisSettings& y, int x0, int y0, int x1, int y1) {
+SceneLayer* makeLayer(double density, const AxisSettings& x, const AxisSettings& y, int x0, int y0, int x1,
+                      int y1) {
     auto* layer = new SceneLayer;
     layer->density = density;
     applyAxis(layer->trackX, x);

@@ -18,7 +18,8 @@ struct InstanceBlocks {
 };
 
 // Grows the track arrays for `count` instances; reports which random values must be drawn anew.
-inline void prepareArrays(SceneLayer& layer, int count, bool displaced, bool& redrawPhases, bool& redrawSteps) {
+inline void prepareArrays(SceneLayer& layer, int count, bool displaced, bool& redrawPhases,
+                          bool& redrawSteps) {
     AxisTrack& tx = layer.trackX;
     AxisTrack& ty = layer.trackY;
     if (count > tx.phases.count()) {
@@ -65,7 +66,8 @@ void forEachInstance(SceneLayer& layer, bool redraw, Draw&& draw) {
     bool redrawPhases = redraw;
     bool redrawSteps = redraw;
     prepareArrays(layer, count, Displaced, redrawPhases, redrawSteps);
-    if (redrawPhases || (Displaced && redrawSteps)) redrawValues(layer, count, redrawPhases, Displaced && redrawSteps);
+    if (redrawPhases || (Displaced && redrawSteps))
+        redrawValues(layer, count, redrawPhases, Displaced && redrawSteps);
 
     const AxisTrack& tx = layer.trackX;
     const AxisTrack& ty = layer.trackY;

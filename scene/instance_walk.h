@@ -9,7 +9,7 @@
 #include "scene/axis_track.h"
 
 class InstanceWalk {
-public:
+  public:
     explicit InstanceWalk(const AxisTrack& t)
         : phases_(t.phases.data()),
           position_(t.position),
@@ -55,7 +55,7 @@ public:
         return ok;
     }
 
-private:
+  private:
     const float* phases_;
     double position_;
     int first_;

@@ -71,8 +71,14 @@ LayerModifier* copyModifier(const LayerModifier& from) {
 void destroyModifier(LayerModifier* modifier) {
     if (!modifier) return;
     switch (modifier->record()) {
-        case ModifierRecord::Lut: delete static_cast<LutModifier*>(modifier); return;
-        case ModifierRecord::Bit: delete static_cast<BitModifier*>(modifier); return;
-        case ModifierRecord::Block: delete static_cast<BlockModifier*>(modifier); return;
+        case ModifierRecord::Lut:
+            delete static_cast<LutModifier*>(modifier);
+            return;
+        case ModifierRecord::Bit:
+            delete static_cast<BitModifier*>(modifier);
+            return;
+        case ModifierRecord::Block:
+            delete static_cast<BlockModifier*>(modifier);
+            return;
     }
 }

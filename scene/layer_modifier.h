@@ -27,11 +27,11 @@ struct LayerModifier {
     std::int32_t type;
     ModifierRecord record() const { return record_; }
 
-protected:
+  protected:
     LayerModifier(std::int32_t t, ModifierRecord r) : type(t), record_(r) {}
     ~LayerModifier() = default;
 
-private:
+  private:
     ModifierRecord record_;
 };
 
@@ -44,8 +44,8 @@ struct LutModifier : LayerModifier {
 
     LutModifier() : LayerModifier(lutInPlace, ModifierRecord::Lut) {}
     // Every channel: v = trunc(i * scale + offset + 0.5) clamped to 0..255.
-    void buildLinear(double redOffset, double redScale, double greenOffset, double greenScale, double blueOffset,
-                     double blueScale);
+    void buildLinear(double redOffset, double redScale, double greenOffset, double greenScale,
+                     double blueOffset, double blueScale);
     std::uint32_t apply(std::uint32_t s) const {
         return static_cast<std::uint32_t>(lutRed[static_cast<int>((s >> 16) & 0xFF)]) +
                lutGreenBlue[static_cast<int>(s & 0xFFFF)];
@@ -61,11 +61,16 @@ struct BitModifier : LayerModifier {
     explicit BitModifier(std::int32_t t = bitInPlace) : LayerModifier(t, ModifierRecord::Bit) {}
     std::uint32_t apply(std::uint32_t s) const {
         switch (op) {
-            case 0: return s & mask;
-            case 1: return s | mask;
-            case 2: return s ^ mask;
-            case 4: return (s & mask) | bits;
-            default: return mask;
+            case 0:
+                return s & mask;
+            case 1:
+                return s | mask;
+            case 2:
+                return s ^ mask;
+            case 4:
+                return (s & mask) | bits;
+            default:
+                return mask;
         }
     }
 };
@@ -73,7 +78,7 @@ struct BitModifier : LayerModifier {
 struct BlockModifier : LayerModifier {
     std::int32_t readCanvas = 0;
     std::int32_t swap = 0;
-    std::int32_t mixMode = 0;  // 0 copy, 1 half blend, others table mix
+    std::int32_t mixMode = 0;      // 0 copy, 1 half blend, others table mix
     ChannelScaleTables mixTables;  // take* scale the moved block, keep* the destination
 
     BlockModifier() : LayerModifier(blockMove, ModifierRecord::Block) { mixTables.buildUniform(1.0, 0.0); }

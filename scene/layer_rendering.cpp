@@ -15,7 +15,9 @@ using block_moves::PixelPlane;
 using instance_layout::forEachInstance;
 using instance_layout::InstanceBlocks;
 
-std::uint32_t clampChannel(std::int32_t v) { return static_cast<std::uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+std::uint32_t clampChannel(std::int32_t v) {
+    return static_cast<std::uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
 
 const Image32& readImage(std::int32_t readCanvas, const SceneLayer& layer) {
     return readCanvas ? *layer.target : *layer.source;
@@ -26,7 +28,8 @@ void renderBlocksLocal(SceneLayer& layer, const BlockModifier& m, bool redraw) {
     const PixelPlane target(*layer.target);
     const PixelPlane source(*layer.source);
     forEachInstance<true>(layer, redraw, [&](const InstanceBlocks& blocks) {
-        block_moves::moveBlockLocal<Mode, ReadCanvas, Swap, FullW, FullH>(m, blocks.d, blocks.c, target, source);
+        block_moves::moveBlockLocal<Mode, ReadCanvas, Swap, FullW, FullH>(m, blocks.d, blocks.c, target,
+                                                                          source);
     });
 }
 
@@ -36,18 +39,21 @@ void renderBlocksWith(SceneLayer& layer, const BlockModifier& m, bool redraw) {
     const int sizeY = layer.trackY.size;
     if (static_cast<std::int64_t>(sizeX) * sizeY <= block_moves::localBlockPixels) {
         // Block shapes of the built-in picture and their near relatives get fixed-size code.
-        if (sizeX == 2 && sizeY == 1) return renderBlocksLocal<Mode, ReadCanvas, Swap, 2, 1>(layer, m, redraw);
-        if (sizeX == 8 && sizeY == 4) return renderBlocksLocal<Mode, ReadCanvas, Swap, 8, 4>(layer, m, redraw);
-        if (sizeX == 4 && sizeY == 4) return renderBlocksLocal<Mode, ReadCanvas, Swap, 4, 4>(layer, m, redraw);
+        if (sizeX == 2 && sizeY == 1)
+            return renderBlocksLocal<Mode, ReadCanvas, Swap, 2, 1>(layer, m, redraw);
+        if (sizeX == 8 && sizeY == 4)
+            return renderBlocksLocal<Mode, ReadCanvas, Swap, 8, 4>(layer, m, redraw);
+        if (sizeX == 4 && sizeY == 4)
+            return renderBlocksLocal<Mode, ReadCanvas, Swap, 4, 4>(layer, m, redraw);
         return renderBlocksLocal<Mode, ReadCanvas, Swap, 0, 0>(layer, m, redraw);
     }
     Image32& target = *layer.target;
     const Image32& source = *layer.source;
     Image32* a = layer.scratchA;
     Image32* b = layer.scratchB;
-    forEachInstance<true>(
-        layer, redraw,
-        [&](const InstanceBlocks& blocks) { moveBlock<Mode, ReadCanvas, Swap>(m, blocks.d, blocks.c, target, source, a, b); });
+    forEachInstance<true>(layer, redraw, [&](const InstanceBlocks& blocks) {
+        moveBlock<Mode, ReadCanvas, Swap>(m, blocks.d, blocks.c, target, source, a, b);
+    });
 }
 
 template <int Mode>
@@ -62,8 +68,8 @@ void renderBlocksMode(SceneLayer& layer, const BlockModifier& m, bool redraw) {
 
 }  // namespace
 
-void mixRow(std::uint32_t* dst, const ChannelTriple& keep, const std::uint32_t* src, const ChannelTriple& take,
-            int width) {
+void mixRow(std::uint32_t* dst, const ChannelTriple& keep, const std::uint32_t* src,
+            const ChannelTriple& take, int width) {
     for (int x = 0; x < width; ++x) {
         const std::uint32_t p = dst[x];
         const std::uint32_t q = src[x];
@@ -81,15 +87,19 @@ void applyBlockModifier(const BlockModifier& m, const BlockRect& d, const BlockR
     const bool swap = m.swap != 0;
     auto run = [&](auto mode) {
         constexpr int Mode = decltype(mode)::value;
-        if (readCanvas && swap) return moveBlock<Mode, true, true>(m, d, c, target, source, scratchA, scratchB);
+        if (readCanvas && swap)
+            return moveBlock<Mode, true, true>(m, d, c, target, source, scratchA, scratchB);
         if (readCanvas) return moveBlock<Mode, true, false>(m, d, c, target, source, scratchA, scratchB);
         if (swap) return moveBlock<Mode, false, true>(m, d, c, target, source, scratchA, scratchB);
         moveBlock<Mode, false, false>(m, d, c, target, source, scratchA, scratchB);
     };
     switch (m.mixMode) {
-        case 0: return run(std::integral_constant<int, 0>{});
-        case 1: return run(std::integral_constant<int, 1>{});
-        default: return run(std::integral_constant<int, 2>{});
+        case 0:
+            return run(std::integral_constant<int, 0>{});
+        case 1:
+            return run(std::integral_constant<int, 1>{});
+        default:
+            return run(std::integral_constant<int, 2>{});
     }
 }
 
@@ -119,9 +129,12 @@ void renderBlocks(SceneLayer& layer, bool redraw) {
     const auto& m = *static_cast<const BlockModifier*>(layer.modifiers[0]);
     if ((m.readCanvas && !layer.scratchA) || (m.swap && !layer.scratchB)) return;
     switch (m.mixMode) {
-        case 0: return renderBlocksMode<0>(layer, m, redraw);
-        case 1: return renderBlocksMode<1>(layer, m, redraw);
-        default: return renderBlocksMode<2>(layer, m, redraw);
+        case 0:
+            return renderBlocksMode<0>(layer, m, redraw);
+        case 1:
+            return renderBlocksMode<1>(layer, m, redraw);
+        default:
+            return renderBlocksMode<2>(layer, m, redraw);
     }
 }
 
@@ -132,7 +145,8 @@ void renderInPlace(SceneLayer& layer, bool redraw) {
     if (n == 1 && layer.modifiers[0]->record() == ModifierRecord::Lut) {
         const auto& lut = *static_cast<const LutModifier*>(layer.modifiers[0]);
         LutCoverage& coverage = layer.coverage;
-        if (coverage.begin(lut, layer.instanceCount(), layer.trackX.lo, layer.trackY.lo, layer.trackX.hi, layer.trackY.hi)) {
+        if (coverage.begin(lut, layer.instanceCount(), layer.trackX.lo, layer.trackY.lo, layer.trackX.hi,
+                           layer.trackY.hi)) {
             forEachInstance<false>(layer, redraw, [&](const InstanceBlocks& b) { coverage.add(b.c); });
             coverage.apply(*layer.target, readImage(lut.readCanvas, layer), lut.readCanvas != 0);
             return;
@@ -180,7 +194,8 @@ void renderMixed(SceneLayer& layer, bool redraw) {
                                        *layer.source, layer.scratchA, layer.scratchB);
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
         }
     });

@@ -14,7 +14,6 @@ struct BitModifier;
 struct BlockModifier;
 struct LutModifier;
 
-
 // The three 256-entry scale tables of one side of a table mix (red, green, blue).
 struct ChannelTriple {
     const std::int32_t* red;
@@ -32,5 +31,5 @@ void applyBlockModifier(const BlockModifier& m, const BlockRect& d, const BlockR
 void applyBitModifier(const BitModifier& m, Image32& target, const Image32& read, const BlockRect& r);
 void applyLutRect(const LutModifier& m, Image32& target, const Image32& read, const BlockRect& r);
 // p = keep[p] + take[q] per channel, each sum clamped to 0..255.
-void mixRow(std::uint32_t* dst, const ChannelTriple& keep, const std::uint32_t* src, const ChannelTriple& take,
-            int width);
+void mixRow(std::uint32_t* dst, const ChannelTriple& keep, const std::uint32_t* src,
+            const ChannelTriple& take, int width);

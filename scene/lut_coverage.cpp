@@ -80,7 +80,8 @@ std::uint32_t LutCoverage::lookUp(std::uint32_t p, int k) {
         g = once_[256 + g];
         b = once_[512 + b];
     }
-    return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
+    return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) |
+           static_cast<std::uint32_t>(b);
 }
 
 void LutCoverage::apply(Image32& target, const Image32& read, bool compound) {

@@ -14,7 +14,7 @@ class Image32;
 struct LutModifier;
 
 class LutCoverage {
-public:
+  public:
     // Readies the counters for the region; false when the table mixes channels or the counts
     // could overflow, so that the caller applies the blocks one by one.
     bool begin(const LutModifier& lut, int instances, int x0, int y0, int x1, int y1);
@@ -32,16 +32,16 @@ public:
     // Writes every covered pixel and leaves the counters at zero for the next step.
     void apply(Image32& target, const Image32& read, bool compound);
 
-private:
-    static constexpr int cachedLevels = 64;  // powers kept as tables; higher ones are iterated
+  private:
+    static constexpr int cachedLevels = 64;   // powers kept as tables; higher ones are iterated
     static constexpr int levelEntries = 768;  // 256 red, 256 green, 256 blue
     // The k-th power as pixel parts: red entries already in bits 16-23, green in 8-15, blue 0-7.
     std::uint32_t* level(int k) { return powers_.data() + k * levelEntries; }
     void extendTo(int k);
     std::uint32_t lookUp(std::uint32_t p, int k);
 
-    OwnedArray<std::uint16_t> counts_;  // (width + 1) x height row differences, zero between steps
-    OwnedArray<std::uint32_t> powers_;  // cachedLevels + 1 levels
+    OwnedArray<std::uint16_t> counts_;      // (width + 1) x height row differences, zero between steps
+    OwnedArray<std::uint32_t> powers_;      // cachedLevels + 1 levels
     std::uint8_t once_[levelEntries] = {};  // the table itself per channel, as channel values
     int builtLevels_ = 0;
     int x0_ = 0;

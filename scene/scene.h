@@ -7,14 +7,14 @@ class Image32;
 class SceneLayer;
 
 class Scene {
-public:
+  public:
     static constexpr int layerSlots = 16;
 
     Image32* canvas = nullptr;    // owned; a copy of the (windowed) input picture
     Image32* scratchA = nullptr;  // owned; only when some layer holds a block modifier
     Image32* scratchB = nullptr;
     SceneLayer* layers[layerSlots] = {};  // owned; null slots are skipped
-    int reseedPending = 0;  // redraw every random value at the next step
+    int reseedPending = 0;                // redraw every random value at the next step
     std::uint8_t animate = 0;
     std::int32_t lastStepMs = 0;
     std::int32_t renderMs = 0;  // duration of the last step

@@ -16,7 +16,7 @@ struct LayerModifier;
 struct PanWindow;
 
 class SceneLayer {
-public:
+  public:
     static constexpr int modifierSlots = 8;
 
     double density = 0.0;  // mean number of blocks covering one pixel of the region
@@ -29,7 +29,7 @@ public:
     Image32* scratchA = nullptr;
     Image32* scratchB = nullptr;
     LayerModifier* modifiers[modifierSlots] = {};  // owned; walks stop at the first null slot
-    LutCoverage coverage;  // working memory of the single colour-table rendering
+    LutCoverage coverage;                          // working memory of the single colour-table rendering
 
     SceneLayer() = default;
     SceneLayer(const SceneLayer&) = delete;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class FrameClock {
-public:
+  public:
     static bool hasCounter;
     static double microsecondsPerTick;
 
@@ -20,6 +20,7 @@ public:
 
 // later - earlier in 32-bit arithmetic (right across a wrap), negative differences clamped to 0.
 inline std::int32_t elapsedMs(std::int32_t later, std::int32_t earlier) {
-    const std::int32_t d = static_cast<std::int32_t>(static_cast<std::uint32_t>(later) - static_cast<std::uint32_t>(earlier));
+    const std::int32_t d =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(later) - static_cast<std::uint32_t>(earlier));
     return d > 0 ? d : 0;
 }

@@ -18,7 +18,7 @@ namespace {
 
 // A clock that moves 16 ms per reading pair, so that every step drifts the layers.
 class SteppingClock : public portable::Host {
-public:
+  public:
     DWORD ms = 0;
     LONGLONG counterFrequency() override { return 0; }
     DWORD milliseconds() override { return ms; }
@@ -59,7 +59,11 @@ void BM_SceneStep(benchmark::State& state) {
         benchmark::DoNotOptimize(built.scene.canvas->pixels[0]);
     }
 }
-BENCHMARK(BM_SceneStep)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SceneStep)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_SceneLayer(benchmark::State& state) {
     BuiltScene built;
@@ -72,7 +76,12 @@ void BM_SceneLayer(benchmark::State& state) {
         benchmark::DoNotOptimize(built.scene.canvas->pixels[0]);
     }
 }
-BENCHMARK(BM_SceneLayer)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SceneLayer)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_OverlayBlend(benchmark::State& state) {
     auto canvas = syntheticPicture(720, 540, 1);
@@ -85,7 +94,13 @@ void BM_OverlayBlend(benchmark::State& state) {
         benchmark::DoNotOptimize(canvas->pixels[0]);
     }
 }
-BENCHMARK(BM_OverlayBlend)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OverlayBlend)
+    ->Arg(25)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

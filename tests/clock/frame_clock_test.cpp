@@ -8,7 +8,7 @@ namespace {
 
 // A clock whose counter and millisecond timer the test sets.
 class ScriptedClock : public portable::Host {
-public:
+  public:
     LONGLONG frequency = 10'000'000;
     LONGLONG ticks = 0;
     DWORD ms = 0;
@@ -22,7 +22,7 @@ public:
 };
 
 class FrameClockTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { portable::installHost(&clock); }
     void TearDown() override {
         portable::installHost(nullptr);

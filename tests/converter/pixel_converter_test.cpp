@@ -96,7 +96,7 @@ TEST(PixelConverter, DepthClampAndStandardChoices) {
         std::uint32_t red;
         bool standard;
     };
-    const Case cases[] = {{8, 16, 0xF800, true}, {16, 16, 0xF800, true}, {24, 24, 0xFF0000, true},
+    const Case cases[] = {{8, 16, 0xF800, true},    {16, 16, 0xF800, true},   {24, 24, 0xFF0000, true},
                           {32, 32, 0xFF0000, true}, {40, 32, 0xFF0000, true}, {20, 20, 0xFF0000, false}};
     for (const Case& k : cases) {
         PixelConverter c;

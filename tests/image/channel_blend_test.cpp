@@ -8,20 +8,22 @@
 namespace {
 
 std::uint32_t rgb(int r, int g, int b) {
-    return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
+    return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) |
+           static_cast<std::uint32_t>(b);
 }
 
 // A 16 x 16 image whose pixels run through many channel values.
 Image32 pattern(int seed) {
     Image32 img(16, 16, 0);
-    for (int i = 0; i < 256; ++i) img.pixels[i] = rgb((i * 7 + seed) & 0xFF, (i * 13 + 2 * seed) & 0xFF, (255 - i + seed) & 0xFF);
+    for (int i = 0; i < 256; ++i)
+        img.pixels[i] = rgb((i * 7 + seed) & 0xFF, (i * 13 + 2 * seed) & 0xFF, (255 - i + seed) & 0xFF);
     return img;
 }
 
 TEST(ScaleToLevel, StepsTowardZeroThenTruncates) {
     EXPECT_EQ(scaleToLevel(255.0), 254);
     EXPECT_EQ(scaleToLevel(1.0), 0);
-    EXPECT_EQ(scaleToLevel(1.1), 1);   // 1.1 - 0.1 is exactly 1.0 in double
+    EXPECT_EQ(scaleToLevel(1.1), 1);  // 1.1 - 0.1 is exactly 1.0 in double
     EXPECT_EQ(scaleToLevel(1.09), 0);
     EXPECT_EQ(scaleToLevel(0.05), 0);
     EXPECT_EQ(scaleToLevel(191.25), 191);
@@ -174,7 +176,8 @@ TEST(ChannelBlend, BlendAtClipsAndSkipsOutside) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(dst.pixels[i], 0x404040u);
     blend.blendAt(dst, 2, 2, src, 0, 0, 3, 3);
     const std::uint32_t mixed = dst.row(3)[3];
-    EXPECT_EQ(mixed, rgb(scaleToLevel(64 * 0.75) + scaleToLevel(192 * 0.25), scaleToLevel(64 * 0.75) + scaleToLevel(192 * 0.25),
+    EXPECT_EQ(mixed, rgb(scaleToLevel(64 * 0.75) + scaleToLevel(192 * 0.25),
+                         scaleToLevel(64 * 0.75) + scaleToLevel(192 * 0.25),
                          scaleToLevel(64 * 0.75) + scaleToLevel(192 * 0.25)));
     EXPECT_EQ(dst.row(1)[1], 0x404040u);
     EXPECT_EQ(dst.row(2)[2], mixed);

@@ -8,7 +8,9 @@
 
 namespace {
 
-std::uint32_t grey(int v) { return static_cast<std::uint32_t>(v) * 0x010101u; }
+std::uint32_t grey(int v) {
+    return static_cast<std::uint32_t>(v) * 0x010101u;
+}
 
 TEST(Lcg32, StepsAndReadOuts) {
     std::uint32_t state = 0;

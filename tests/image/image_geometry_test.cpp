@@ -25,7 +25,8 @@ class ClipBlitRect : public testing::TestWithParam<ClipCase> {};
 TEST_P(ClipBlitRect, CutsAgainstBothImages) {
     const ClipCase& c = GetParam();
     ClipValues v = c.in;
-    EXPECT_EQ(clipBlitRect(c.dw, c.dh, v.dstX, v.dstY, c.sw, c.sh, v.left, v.top, v.right, v.bottom), c.result);
+    EXPECT_EQ(clipBlitRect(c.dw, c.dh, v.dstX, v.dstY, c.sw, c.sh, v.left, v.top, v.right, v.bottom),
+              c.result);
     EXPECT_EQ(v.dstX, c.out.dstX);
     EXPECT_EQ(v.dstY, c.out.dstY);
     EXPECT_EQ(v.left, c.out.left);
@@ -108,8 +109,8 @@ struct HalfCase {
 };
 
 TEST(BlendHalf, DestinationOddBitDecidesRounding) {
-    const HalfCase cases[] = {{1, 0, 0}, {0, 1, 1}, {255, 254, 254}, {254, 255, 255}, {255, 255, 255}, {0, 0, 0},
-                              {100, 51, 76}};
+    const HalfCase cases[] = {{1, 0, 0},       {0, 1, 1}, {255, 254, 254}, {254, 255, 255},
+                              {255, 255, 255}, {0, 0, 0}, {100, 51, 76}};
     for (const HalfCase& c : cases) {
         // Put the case in each channel with different values elsewhere to catch carries.
         for (int shift : {0, 8, 16}) {
@@ -151,7 +152,8 @@ TEST(TileMirrored, RowsMirrorToo) {
     const int rows[7] = {2, 2, 1, 0, 0, 1, 2};  // 2, 3->2, 4->1, 5->0, 6->0, 7->1, 8->2
     const int cols[3] = {1, 1, 0};
     for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(dst.row(y)[x], static_cast<std::uint32_t>(rows[y] * 10 + cols[x]));
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(dst.row(y)[x], static_cast<std::uint32_t>(rows[y] * 10 + cols[x]));
 }
 
 }  // namespace

@@ -24,17 +24,31 @@ void* allocate(std::size_t size) {
 }
 }  // namespace
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size ? size : 1);
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -75,7 +89,7 @@ TEST_F(SteadyState, DriverFramesWithTheOverlayAllocateNothing) {
     frame();  // the overlay comes on
     ASSERT_EQ(playerState.overlayOn, 1);
     clock.nowMs += 200;
-    frame();  // the first table weight creates the overlay's tables
+    frame();                                          // the first table weight creates the overlay's tables
     clock.sleeps.reserve(clock.sleeps.size() + 100);  // the test clock's own record of sleeps
     const long counted = allocationsDuring([&] {
         for (int i = 0; i < 60; ++i) {  // ramp up, hold, ramp down: 12 s of frames

@@ -12,9 +12,11 @@ TEST(WrapIndex, BringsValuesIntoThePeriod) {
     struct Case {
         int value, period, expected;
     };
-    const Case cases[] = {{-3, 10, 7}, {-10, 10, 0}, {25, 10, 5}, {0, 10, 0}, {9, 10, 9}, {10, 10, 0},
+    const Case cases[] = {{-3, 10, 7},  {-10, 10, 0}, {25, 10, 5},
+                          {0, 10, 0},   {9, 10, 9},   {10, 10, 0},
                           {-20, 10, 0}, {-21, 10, 9}, {-2147483647 - 1, 7, 5}};
-    for (const Case& c : cases) EXPECT_EQ(wrapIndex(c.value, c.period), c.expected) << c.value << " " << c.period;
+    for (const Case& c : cases)
+        EXPECT_EQ(wrapIndex(c.value, c.period), c.expected) << c.value << " " << c.period;
 }
 
 TEST(AxisTrack, SpanAndBlockStart) {
@@ -137,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShiftAndClip,
                                          ShiftCase{"PartlyBelowLow", -3, 11, 15, true, 13, 15, 10, 12},
                                          ShiftCase{"EndAtLow", -5, 11, 15, true, 15, 15, 10, 10},
                                          ShiftCase{"WhollyBelowLow", -6, 11, 15, false, 0, 0, 0, 0}),
-                         [](const testing::TestParamInfo<ShiftCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ShiftCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

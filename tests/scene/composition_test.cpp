@@ -28,7 +28,9 @@ TEST_F(Composition, RecipeLayersAndDerivedCounts) {
     struct Derived {
         int firstX, spanX, firstY, spanY, instances;
     };
-    const Derived expected[4] = {{0, 720, 0, 540, 0}, {-1, 721, 333, 207, 37311}, {-7, 727, -3, 331, 15039},
+    const Derived expected[4] = {{0, 720, 0, 540, 0},
+                                 {-1, 721, 333, 207, 37311},
+                                 {-7, 727, -3, 331, 15039},
                                  {-29, 749, -5, 332, 6907}};
     for (int slot = 0; slot < 4; ++slot) {
         SceneLayer* layer = scene.layers[slot];
@@ -72,7 +74,8 @@ TEST_F(Composition, ShimmerLayerColourTable) {
     const auto& lut = *static_cast<const LutModifier*>(m);
     EXPECT_EQ(lut.type, lutInPlace);
     EXPECT_EQ(lut.readCanvas, 1);
-    const int table[][2] = {{99, 100}, {100, 101}, {199, 201}, {200, 202}, {201, 204}, {252, 255}, {255, 255}};
+    const int table[][2] = {{99, 100},  {100, 101}, {199, 201}, {200, 202},
+                            {201, 204}, {252, 255}, {255, 255}};
     for (const auto& e : table) {
         const std::uint32_t p = static_cast<std::uint32_t>(e[0]) * 0x010101u;
         EXPECT_EQ(lut.apply(p), static_cast<std::uint32_t>(e[1]) * 0x010101u) << e[0];

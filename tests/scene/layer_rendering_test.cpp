@@ -144,7 +144,8 @@ TEST(LayerRendering, BitOperations) {
     const std::uint32_t s = 0x00A5C3F0u;
     const std::uint32_t mask = 0x00FF0F00u;
     const std::uint32_t bits = 0x00000011u;
-    const Case cases[] = {{0, s & mask}, {1, s | mask}, {2, s ^ mask}, {4, (s & mask) | bits}, {3, mask}, {9, mask}};
+    const Case cases[] = {{0, s & mask},          {1, s | mask}, {2, s ^ mask},
+                          {4, (s & mask) | bits}, {3, mask},     {9, mask}};
     for (const Case& c : cases) {
         BitModifier m;
         m.op = c.op;

@@ -51,8 +51,8 @@ TEST(SceneLayer, NewModifierDefaults) {
 TEST(LutModifier, LinearTableOfTheShimmerLayer) {
     LutModifier lut;
     lut.buildLinear(-0.5, 1.015, -0.5, 1.015, -0.5, 1.015);
-    const int expected[][2] = {{0, 0}, {99, 100}, {100, 101}, {199, 201}, {200, 202}, {201, 204}, {251, 254},
-                               {252, 255}, {255, 255}};
+    const int expected[][2] = {{0, 0},     {99, 100},  {100, 101}, {199, 201}, {200, 202},
+                               {201, 204}, {251, 254}, {252, 255}, {255, 255}};
     for (const auto& e : expected) {
         EXPECT_EQ(lut.lutRed[e[0]], e[1] * 65536) << e[0];
         EXPECT_EQ(lut.lutGreenBlue[e[0]], e[1]) << e[0];
@@ -120,8 +120,10 @@ TEST(SceneLayer, InstanceCountFromSpansDensityAndSizes) {
         double density;
         int expected;
     };
-    const Case cases[] = {{0, 0, 719, 539, 1, 1, 0.0, 0},     {0, 333, 719, 539, 2, 1, 0.5, 37311},
-                          {0, 0, 719, 327, 8, 4, 2.0, 15039}, {0, 0, 719, 326, 30, 6, 5.0, 6907},
+    const Case cases[] = {{0, 0, 719, 539, 1, 1, 0.0, 0},
+                          {0, 333, 719, 539, 2, 1, 0.5, 37311},
+                          {0, 0, 719, 327, 8, 4, 2.0, 15039},
+                          {0, 0, 719, 326, 30, 6, 5.0, 6907},
                           {5, 5, 4, 5, 1, 1, 1.0, 0}};
     for (const Case& c : cases) {
         SceneLayer layer;

@@ -6,12 +6,12 @@
 #include <random>
 
 #include "image/image32.h"
+#include "reference_scene.h"
 #include "scene/composition.h"
 #include "scene/instance_walk.h"
 #include "scene/layer_modifier.h"
 #include "scene/scene.h"
 #include "scene/scene_layer.h"
-#include "reference_scene.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -21,7 +21,7 @@ using scenetest::SceneFixture;
 // Two identical scenes built by `compose`, one stepped by the program's rendering and one by
 // the reference, fed the same clock readings.
 class ReferenceMatch : public SceneFixture {
-protected:
+  protected:
     template <typename Compose>
     void build(Compose&& compose, int inputW, int inputH) {
         input.reset(scenetest::makePicture(inputW, inputH, 11));
@@ -165,7 +165,8 @@ void composeVariety(Scene& scene) {
     auto* swapGb = new LutModifier;
     swapGb->readCanvas = 1;
     for (int i = 0; i < 256; ++i) swapGb->lutRed[i] = (255 - i) * 65536;
-    for (int j = 0; j < 65536; ++j) swapGb->lutGreenBlue[j] = static_cast<std::uint16_t>(((j & 0xFF) << 8) | (j >> 8));
+    for (int j = 0; j < 65536; ++j)
+        swapGb->lutGreenBlue[j] = static_cast<std::uint16_t>(((j & 0xFF) << 8) | (j >> 8));
     tangled->setModifier(swapGb, 0);
     scene.setLayer(tangled, slot++);
 

@@ -12,16 +12,16 @@ namespace reference {
 
 namespace {
 
-void mixRowPlain(std::uint32_t* dst, const ChannelTriple& keep, const std::uint32_t* src, const ChannelTriple& take,
-                 int width);
+void mixRowPlain(std::uint32_t* dst, const ChannelTriple& keep, const std::uint32_t* src,
+                 const ChannelTriple& take, int width);
 void applyBlock(const BlockModifier& m, const BlockRect& d, const BlockRect& c, Image32& target,
                 const Image32& source, Image32* scratchA, Image32* scratchB);
 void applyBit(const BitModifier& m, Image32& target, const Image32& read, const BlockRect& r);
 void applyLut(const LutModifier& m, Image32& target, const Image32& read, const BlockRect& r);
 
-
-
-std::uint32_t clampChannel(std::int32_t v) { return static_cast<std::uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+std::uint32_t clampChannel(std::int32_t v) {
+    return static_cast<std::uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
 
 ChannelTriple keepTables(const BlockModifier& m) {
     return {m.mixTables.keepRed.data(), m.mixTables.keepGreen.data(), m.mixTables.keepBlue.data()};
@@ -31,19 +31,28 @@ ChannelTriple takeTables(const BlockModifier& m) {
 }
 
 // Rows of `from` at rectangle `r` table-mixed onto the target at (toX, toY).
-void mixRect(const BlockModifier& m, Image32& target, int toX, int toY, const Image32& from, const BlockRect& r) {
+void mixRect(const BlockModifier& m, Image32& target, int toX, int toY, const Image32& from,
+             const BlockRect& r) {
     const ChannelTriple keep = keepTables(m);
     const ChannelTriple take = takeTables(m);
     const int w = r.x1 - r.x0 + 1;
-    for (int y = r.y0; y <= r.y1; ++y) mixRowPlain(target.row(toY + y - r.y0) + toX, keep, from.row(y) + r.x0, take, w);
+    for (int y = r.y0; y <= r.y1; ++y)
+        mixRowPlain(target.row(toY + y - r.y0) + toX, keep, from.row(y) + r.x0, take, w);
 }
 
 // Moves `from`'s rectangle r onto the target at (toX, toY) by the modifier's mode.
-void moveBlock(const BlockModifier& m, Image32& target, int toX, int toY, const Image32& from, const BlockRect& r) {
+void moveBlock(const BlockModifier& m, Image32& target, int toX, int toY, const Image32& from,
+               const BlockRect& r) {
     switch (m.mixMode) {
-        case 0: copyRect(target, toX, toY, from, r.x0, r.y0, r.x1, r.y1); return;
-        case 1: blendHalfRect(target, toX, toY, from, r.x0, r.y0, r.x1, r.y1); return;
-        default: mixRect(m, target, toX, toY, from, r); return;
+        case 0:
+            copyRect(target, toX, toY, from, r.x0, r.y0, r.x1, r.y1);
+            return;
+        case 1:
+            blendHalfRect(target, toX, toY, from, r.x0, r.y0, r.x1, r.y1);
+            return;
+        default:
+            mixRect(m, target, toX, toY, from, r);
+            return;
     }
 }
 
@@ -101,9 +110,8 @@ void forEachInstance(SceneLayer& layer, bool redraw, bool displaced, Draw&& draw
     }
 }
 
-
-void mixRowPlain(std::uint32_t* dst, const ChannelTriple& keep, const std::uint32_t* src, const ChannelTriple& take,
-            int width) {
+void mixRowPlain(std::uint32_t* dst, const ChannelTriple& keep, const std::uint32_t* src,
+                 const ChannelTriple& take, int width) {
     for (int x = 0; x < width; ++x) {
         const std::uint32_t p = dst[x];
         const std::uint32_t q = src[x];
@@ -115,7 +123,7 @@ void mixRowPlain(std::uint32_t* dst, const ChannelTriple& keep, const std::uint3
 }
 
 void applyBlock(const BlockModifier& m, const BlockRect& d, const BlockRect& c, Image32& target,
-                        const Image32& source, Image32* scratchA, Image32* scratchB) {
+                const Image32& source, Image32* scratchA, Image32* scratchB) {
     const Image32* block = &source;
     if (m.readCanvas) {
         if (!scratchA) return;
@@ -182,23 +190,26 @@ void mixedKind(SceneLayer& layer, bool redraw) {
                 case bitDisplaced: {
                     if (m->record() != ModifierRecord::Bit) break;
                     const auto& bit = *static_cast<const BitModifier*>(m);
-                    applyBit(bit, *layer.target, readImage(bit.readCanvas, layer), m->type == bitInPlace ? b.c : b.d);
+                    applyBit(bit, *layer.target, readImage(bit.readCanvas, layer),
+                             m->type == bitInPlace ? b.c : b.d);
                     break;
                 }
                 case lutInPlace:
                 case lutDisplaced: {
                     if (m->record() != ModifierRecord::Lut) break;
                     const auto& lut = *static_cast<const LutModifier*>(m);
-                    applyLut(lut, *layer.target, readImage(lut.readCanvas, layer), m->type == lutInPlace ? b.c : b.d);
+                    applyLut(lut, *layer.target, readImage(lut.readCanvas, layer),
+                             m->type == lutInPlace ? b.c : b.d);
                     break;
                 }
                 case blockMove: {
                     if (m->record() != ModifierRecord::Block) break;
                     applyBlock(*static_cast<const BlockModifier*>(m), b.d, b.c, *layer.target, *layer.source,
-                                       layer.scratchA, layer.scratchB);
+                               layer.scratchA, layer.scratchB);
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
         }
     });

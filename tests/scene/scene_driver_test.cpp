@@ -19,7 +19,7 @@ namespace {
 using scenetest::SceneFixture;
 
 class SceneDriverTest : public SceneFixture {
-protected:
+  protected:
     void SetUp() override {
         SceneFixture::SetUp();
         playerState.displayDepth = 32;
@@ -57,7 +57,8 @@ TEST_F(SceneDriverTest, EmptySceneStillStepsWhileAnimated) {
     EXPECT_TRUE(scene.stepIfDue());
     EXPECT_TRUE(scene.stepIfDue());
     EXPECT_EQ(scene.renderMs, 0);
-    for (std::int64_t i = 0; i < before.pixelCount(); ++i) ASSERT_EQ(scene.canvas->pixels[i], before.pixels[i]);
+    for (std::int64_t i = 0; i < before.pixelCount(); ++i)
+        ASSERT_EQ(scene.canvas->pixels[i], before.pixels[i]);
 
     Scene still;
     still.attach(picture, 0, 0);
@@ -175,7 +176,8 @@ TEST_F(SceneDriverTest, DitherLevelsByDepth) {
         const Image32& input = *SceneDriver::sceneInput;
         ASSERT_EQ(input.width, 745);
         ASSERT_EQ(input.height, 550);
-        for (std::int64_t i = 0; i < input.pixelCount(); ++i) ASSERT_EQ(input.pixels[i], expectInput.pixels[i]) << c.depth;
+        for (std::int64_t i = 0; i < input.pixelCount(); ++i)
+            ASSERT_EQ(input.pixels[i], expectInput.pixels[i]) << c.depth;
         for (std::int64_t i = 0; i < expectOverlay.pixelCount(); ++i)
             ASSERT_EQ(SceneDriver::overlay->pixels[i], expectOverlay.pixels[i]) << c.depth;
         if (c.level == -8) {

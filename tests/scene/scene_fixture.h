@@ -20,7 +20,7 @@ namespace scenetest {
 // A machine without a performance counter: the millisecond timer is a value the test moves,
 // and Sleep moves it by the time slept.
 class VirtualClock : public portable::Host {
-public:
+  public:
     DWORD nowMs = 100000;
     std::vector<DWORD> sleeps;
     bool cursorReadable = true;
@@ -64,7 +64,7 @@ inline void resetPlayerState() {
 }
 
 class SceneFixture : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         portable::installHost(&clock);
         FrameClock::calibrate();
