@@ -1,0 +1,199 @@
+#include "tests/soak/soak_run.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/win32.h"
+#include "shell/player_state.h"
+#include "tests/present/program_run.h"
+
+namespace soak {
+
+namespace {
+
+using portable::HeadlessFault;
+using testing_support::ProgramRun;
+
+// How long the program may take to show a frame again once nothing stands in its way.
+constexpr DWORD recoveryAllowanceMs = 1500;
+
+void schedule(ProgramRun& run, const SoakItem& item) {
+    switch (item.kind) {
+        case SoakKind::LoseSurfaces:
+            run.fault(item.atMs, HeadlessFault::loseSurfaces());
+            break;
+        case SoakKind::ChangeModeElsewhere:
+            run.fault(item.atMs, HeadlessFault::changeModeElsewhere(item.mode));
+            break;
+        case SoakKind::HoldDisplay:
+            run.fault(item.atMs, HeadlessFault::holdDisplay(item.untilMs - item.atMs));
+            break;
+        case SoakKind::RefuseMode:
+            run.fault(item.atMs, HeadlessFault::refuseMode(item.mode));
+            run.fault(item.untilMs, HeadlessFault::allowMode(item.mode));
+            break;
+        case SoakKind::RefuseWindowed:
+            run.fault(item.atMs, HeadlessFault::refuseWindowed());
+            run.fault(item.untilMs, HeadlessFault::allowWindowed());
+            break;
+        case SoakKind::RefuseSurfaceKind:
+            run.fault(item.atMs, HeadlessFault::refuseSurfaceKind(item.surfaceKind));
+            run.fault(item.untilMs, HeadlessFault::allowSurfaceKind(item.surfaceKind));
+            break;
+        case SoakKind::LockWithoutMemory:
+            run.fault(item.atMs, HeadlessFault::lockWithoutMemory(item.count));
+            break;
+        case SoakKind::FlipStillDrawing:
+            run.fault(item.atMs, HeadlessFault::flipStillDrawing(item.count));
+            break;
+        case SoakKind::MinimiseAndRestore:
+            run.event(item.atMs, portable::HostEvent::Kind::Minimise);
+            run.event(item.untilMs, portable::HostEvent::Kind::Restore);
+            break;
+        case SoakKind::DeactivateAndActivate:
+            run.event(item.atMs, portable::HostEvent::Kind::Deactivate);
+            run.event(item.untilMs, portable::HostEvent::Kind::Activate);
+            break;
+        case SoakKind::ToggleFullScreen:
+            run.key(item.atMs, VK_RETURN, true);
+            break;
+        case SoakKind::StretchKey:
+            run.key(item.atMs, 'S');
+            break;
+        case SoakKind::CentreKey:
+            run.key(item.atMs, 'T');
+            break;
+        case SoakKind::MosaicKey:
+            run.key(item.atMs, 'M');
+            break;
+        case SoakKind::InfoLineKey:
+            run.key(item.atMs, 'P');
+            break;
+        case SoakKind::OverlayKey:
+            run.key(item.atMs, 'O');
+            break;
+        case SoakKind::OverlayClick:
+            run.click(item.atMs, 0);
+            break;
+    }
+}
+
+bool isDisplayFault(SoakKind kind) { return static_cast<int>(kind) <= static_cast<int>(SoakKind::FlipStillDrawing); }
+
+// Items during which frames may stop: refusals, a held display, a minimised window.
+bool mayStopFrames(SoakKind kind) {
+    return isRefusal(kind) || kind == SoakKind::HoldDisplay || kind == SoakKind::MinimiseAndRestore;
+}
+
+// The clock time by which a frame must have followed a recoverable item: the allowance after the
+// item ends, pushed on past every period in which frames may stop that begins before then.
+DWORD recoveryDeadline(const SoakScript& script, DWORD from) {
+    DWORD deadline = from + recoveryAllowanceMs;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const SoakItem& other : script.items) {
+            if (!mayStopFrames(other.kind) || other.atMs > deadline || other.untilMs < from) continue;
+            const DWORD pushed = other.untilMs + recoveryAllowanceMs;
+            if (pushed > deadline) {
+                deadline = pushed;
+                moved = true;
+            }
+        }
+    }
+    return deadline;
+}
+
+// A fatal exit is possible only while some refusal is in force (or has just been lifted).
+bool refusalAround(const SoakScript& script, DWORD at) {
+    for (const SoakItem& item : script.items)
+        if (isRefusal(item.kind) && item.atMs <= at && at <= item.untilMs + recoveryAllowanceMs) return true;
+    return false;
+}
+
+void checkBoxes(const ProgramRun& run, SoakEpisode& episode) {
+    const auto& boxes = run.host.boxes();
+    for (const portable::RecordedBox& box : boxes) {
+        const std::string text = box.texts.empty() ? std::string() : box.texts.front();
+        int code = 0;
+        for (int c : {2, 3})
+            if (text == testing_support::errorBoxText(c)) code = c;
+        if (box.kind != portable::RecordedBox::Kind::MessageBox || box.caption != "Tavrelles Player" ||
+            box.type != MB_ICONERROR || box.texts.size() != 1 || code == 0) {
+            episode.problems.push_back("an unexpected box: \"" + box.caption + "\" \"" + text + "\"");
+            continue;
+        }
+        episode.exitCodeShown = code;
+    }
+    if (boxes.size() > 1) episode.problems.push_back(std::to_string(boxes.size()) + " boxes shown");
+}
+
+}  // namespace
+
+SoakEpisode runSoakEpisode(const SoakScript& script, portable::PixelLayout desktopLayout) {
+    SoakEpisode episode;
+    episode.seed = script.seed;
+
+    ProgramRun run(testing_support::desktopConfig(1024, 768, desktopLayout, script.endMs));
+    std::vector<DWORD> frameTimes;
+    run.onFrame = [&frameTimes](const portable::CapturedFrame& frame) { frameTimes.push_back(frame.timeMs); };
+    for (const SoakItem& item : script.items) schedule(run, item);
+
+    episode.status = run.run();
+    episode.endedAtMs = run.host.now();
+    episode.endedEarly = episode.endedAtMs < script.endMs;
+    episode.framesPresented = run.host.presentCount();
+    const bool windowedAtEnd = playerState.fullScreen == 0;
+
+    if (episode.status != 0) episode.problems.push_back("WinMain returned " + std::to_string(episode.status));
+    checkBoxes(run, episode);
+
+    if (!episode.endedEarly) {
+        if (!run.host.boxes().empty()) episode.problems.push_back("a box was shown although the run went to its end");
+    } else {
+        const std::string when = " at " + std::to_string(episode.endedAtMs) + " ms";
+        if (!refusalAround(script, episode.endedAtMs))
+            episode.problems.push_back("ended" + when + " with nothing refused");
+        const std::size_t expectedBoxes = windowedAtEnd ? 1 : 0;
+        if (run.host.boxes().size() != expectedBoxes)
+            episode.problems.push_back(std::string("ended") + when + (windowedAtEnd ? " in the window without the error box"
+                                                                                    : " in full screen with a box"));
+    }
+
+    for (const SoakItem& item : script.items) {
+        if (item.atMs >= episode.endedAtMs) break;
+        if (isDisplayFault(item.kind))
+            ++episode.faultsInjected;
+        else
+            ++episode.inputsInjected;
+        if (!isRecoverable(item.kind)) continue;
+        const DWORD from = item.untilMs;
+        const DWORD deadline = recoveryDeadline(script, from);
+        const auto next = std::upper_bound(frameTimes.begin(), frameTimes.end(), from);
+        if (next != frameTimes.end() && *next <= deadline) {
+            ++episode.recoveries;
+        } else if (episode.endedAtMs > deadline) {
+            episode.problems.push_back(std::string("no frame from ") + std::to_string(from) + " to " +
+                                       std::to_string(deadline) + " ms after " + soakKindName(item.kind));
+        }
+    }
+    return episode;
+}
+
+SoakTotals runSoak(std::uint32_t firstSeed, int episodes, DWORD episodeMs) {
+    SoakTotals totals;
+    for (int i = 0; i < episodes; ++i) {
+        const std::uint32_t seed = firstSeed + static_cast<std::uint32_t>(i);
+        const auto layout = (i % 2 == 0) ? portable::PixelLayout::Xrgb8888 : portable::PixelLayout::Rgb565;
+        const SoakEpisode e = runSoakEpisode(makeSoakScript(seed, episodeMs), layout);
+        ++totals.episodes;
+        if (e.endedEarly) ++totals.fatalExits;
+        totals.framesPresented += e.framesPresented;
+        totals.faultsInjected += e.faultsInjected;
+        totals.inputsInjected += e.inputsInjected;
+        totals.recoveries += e.recoveries;
+        for (const std::string& p : e.problems) totals.problems.push_back("seed " + std::to_string(seed) + ": " + p);
+    }
+    return totals;
+}
+
+}  // namespace soak

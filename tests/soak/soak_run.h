@@ -1,0 +1,45 @@
+// Runs the whole program under the headless host through a soak script and checks how it went:
+// it ends only at the script's end or through a defined fatal exit (with the error box that exit
+// shows, and only while a refusal made it possible), and presents frames again after every fault
+// it recovers from.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/portable/host.h"
+#include "tests/soak/soak_script.h"
+
+namespace soak {
+
+struct SoakEpisode {
+    std::uint32_t seed = 0;
+    int status = 0;          // what WinMain returned
+    DWORD endedAtMs = 0;     // the host's clock when WinMain returned
+    bool endedEarly = false;  // before the script's end: a fatal exit
+    int exitCodeShown = 0;   // the exit code of the error box, 0 when none was shown
+    std::uint64_t framesPresented = 0;
+    int faultsInjected = 0;  // display faults scheduled before the end
+    int inputsInjected = 0;  // keys, clicks and window events scheduled before the end
+    int recoveries = 0;      // recoverable faults followed by a presented frame
+    std::vector<std::string> problems;  // empty when the run went as the program defines
+};
+
+SoakEpisode runSoakEpisode(const SoakScript& script, portable::PixelLayout desktopLayout);
+
+struct SoakTotals {
+    int episodes = 0;
+    int fatalExits = 0;
+    std::uint64_t framesPresented = 0;
+    int faultsInjected = 0;
+    int inputsInjected = 0;
+    int recoveries = 0;
+    std::vector<std::string> problems;  // each prefixed with its episode's seed
+};
+
+// `episodes` runs of `episodeMs` each, seeds firstSeed, firstSeed + 1, ...; desktops alternate
+// between 32 and 16 bits per pixel.
+SoakTotals runSoak(std::uint32_t firstSeed, int episodes, DWORD episodeMs);
+
+}  // namespace soak
