@@ -4,15 +4,20 @@
 
 namespace platform_agreement {
 
-std::string formatSigned(long long value) { return std::to_string(value); }
+std::string formatSigned(long long value) {
+    return std::to_string(value);
+}
 
-std::string formatUnsigned(unsigned long long value) { return std::to_string(value); }
+std::string formatUnsigned(unsigned long long value) {
+    return std::to_string(value);
+}
 
-std::string formatGuid(std::uint32_t data1, std::uint16_t data2, std::uint16_t data3, const unsigned char* data4) {
+std::string formatGuid(std::uint32_t data1, std::uint16_t data2, std::uint16_t data3,
+                       const unsigned char* data4) {
     char text[40];
-    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", static_cast<unsigned>(data1),
-                  static_cast<unsigned>(data2), static_cast<unsigned>(data3), data4[0], data4[1], data4[2], data4[3],
-                  data4[4], data4[5], data4[6], data4[7]);
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                  static_cast<unsigned>(data1), static_cast<unsigned>(data2), static_cast<unsigned>(data3),
+                  data4[0], data4[1], data4[2], data4[3], data4[4], data4[5], data4[6], data4[7]);
     return text;
 }
 

@@ -24,17 +24,18 @@ struct MissingType {};
 
 struct ListingEntry {
     std::string section;
-    std::string key;    // NAME, sizeof(T), offsetof(T,field), type(T) or guid(NAME)
+    std::string key;  // NAME, sizeof(T), offsetof(T,field), type(T) or guid(NAME)
     std::string value;
 };
 
 // Text of one 128-bit identifier: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
-std::string formatGuid(std::uint32_t data1, std::uint16_t data2, std::uint16_t data3, const unsigned char* data4);
+std::string formatGuid(std::uint32_t data1, std::uint16_t data2, std::uint16_t data3,
+                       const unsigned char* data4);
 std::string formatSigned(long long value);
 std::string formatUnsigned(unsigned long long value);
 
 class Listing {
-public:
+  public:
     void beginSection(std::string title) { section_ = std::move(title); }
 
     template <class V>
@@ -43,7 +44,9 @@ public:
     }
     void addSize(std::string_view type, std::optional<std::size_t> size);
     void addOffset(std::string_view type, std::string_view field, std::optional<std::size_t> offset);
-    void addType(std::string_view type, std::string description) { add("type(" + std::string(type) + ")", description); }
+    void addType(std::string_view type, std::string description) {
+        add("type(" + std::string(type) + ")", description);
+    }
 
     template <class G>
     void addGuid(std::string_view name, const G& guid) {
@@ -58,7 +61,7 @@ public:
 
     const std::vector<ListingEntry>& entries() const { return entries_; }
 
-private:
+  private:
     template <class V>
     static std::string constantText(const V& value) {
         if constexpr (std::is_same_v<V, MissingName>) {
@@ -83,8 +86,10 @@ private:
 
 template <class T>
 std::optional<std::size_t> sizeOf() {
-    if constexpr (std::is_base_of_v<MissingType, T>) return std::nullopt;
-    else return sizeof(T);
+    if constexpr (std::is_base_of_v<MissingType, T>)
+        return std::nullopt;
+    else
+        return sizeof(T);
 }
 
 // "size N" and, for integer types, "signed" or "unsigned"; "missing" for an undeclared type.

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -57,13 +57,15 @@ std::string describeDifference(const std::string& portable, const std::string& w
     if (windows == kMissing) return "the Windows headers do not declare it";
     const auto p = asInteger(portable);
     const auto w = asInteger(windows);
-    if (p && w && (static_cast<unsigned long long>(*p) & 0xFFFFFFFFull) == (static_cast<unsigned long long>(*w) & 0xFFFFFFFFull))
+    if (p && w &&
+        (static_cast<unsigned long long>(*p) & 0xFFFFFFFFull) ==
+            (static_cast<unsigned long long>(*w) & 0xFFFFFFFFull))
         return "same 32 bits, different signedness or width";
     return "different value";
 }
 
 class SectionAgreement : public ::testing::TestWithParam<std::string> {
-protected:
+  protected:
     std::vector<const ListingEntry*> entries() const {
         std::vector<const ListingEntry*> selected;
         for (const ListingEntry& e : portableListing().entries())
@@ -79,7 +81,8 @@ TEST_P(SectionAgreement, PortableLayerDeclaresEveryName) {
 
 TEST_P(SectionAgreement, ValuesMatchTheWindowsHeaders) {
     const auto& windows = windowsListing();
-    if (!windows) GTEST_SKIP() << "no Windows listing at " << TAVRELLE_WINDOWS_LISTING << " (needs mingw-w64 and Wine)";
+    if (!windows)
+        GTEST_SKIP() << "no Windows listing at " << TAVRELLE_WINDOWS_LISTING << " (needs mingw-w64 and Wine)";
     for (const ListingEntry* e : entries()) {
         if (e->value == kMissing) continue;  // reported by PortableLayerDeclaresEveryName
         auto found = windows->find(e->key);
@@ -116,7 +119,9 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool isNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 // Names in capitals (with digits and underscores) as they occur in a source text.
 std::vector<std::string> capitalNames(const std::string& text) {
@@ -131,7 +136,9 @@ std::vector<std::string> capitalNames(const std::string& text) {
         while (end < text.size() && isNameChar(text[end])) ++end;
         const std::string word = text.substr(i, end - i);
         const bool capitals = std::isupper(static_cast<unsigned char>(word[0])) &&
-                              std::none_of(word.begin(), word.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+                              std::none_of(word.begin(), word.end(), [](char c) {
+                                  return std::islower(static_cast<unsigned char>(c));
+                              });
         if (capitals) names.push_back(word);
         i = end;
     }
@@ -180,7 +187,8 @@ TEST(NamesList, CoversEveryPortableConstantTheProgramUses) {
             const auto ext = file.path().extension();
             if (ext != ".h" && ext != ".cpp") continue;
             for (const std::string& name : capitalNames(readFile(file.path())))
-                if (portable.count(name) && !listed.count(name) && !notValues.count(name)) unlisted.insert(name);
+                if (portable.count(name) && !listed.count(name) && !notValues.count(name))
+                    unlisted.insert(name);
         }
     }
     std::string names;
@@ -197,8 +205,11 @@ TEST(ListingText, ReadsBackWhatItWrites) {
     listing.addSize("S", std::nullopt);
     listing.addOffset("S", "f", 12);
     const auto values = parseListing(formatListing(listing) + "\r\nnoise\n=x\n");
-    const std::map<std::string, std::string> expected = {
-        {"A", "-5"}, {"B", "2147483648"}, {"C", "missing"}, {"sizeof(S)", "missing"}, {"offsetof(S,f)", "12"}};
+    const std::map<std::string, std::string> expected = {{"A", "-5"},
+                                                         {"B", "2147483648"},
+                                                         {"C", "missing"},
+                                                         {"sizeof(S)", "missing"},
+                                                         {"offsetof(S,f)", "12"}};
     EXPECT_EQ(values, expected);
 }
 

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     mode.dmSize = sizeof mode;
     if (EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode)) {
         std::printf("screen=%lux%lux%lu\n", static_cast<unsigned long>(mode.dmPelsWidth),
-                    static_cast<unsigned long>(mode.dmPelsHeight), static_cast<unsigned long>(mode.dmBitsPerPel));
+                    static_cast<unsigned long>(mode.dmPelsHeight),
+                    static_cast<unsigned long>(mode.dmBitsPerPel));
     } else {
         std::printf("screen=unknown\n");
     }

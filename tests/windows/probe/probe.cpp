@@ -84,7 +84,8 @@ void setWindowedStyle(HWND window) {
     SetWindowLongA(window, GWL_STYLE, style);
     RECT r = {0, 0, kClientWidth, kClientHeight};
     AdjustWindowRectEx(&r, static_cast<DWORD>(style), FALSE, 0);
-    SetWindowPos(window, nullptr, 40, 40, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_FRAMECHANGED);
+    SetWindowPos(window, nullptr, 40, 40, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_FRAMECHANGED);
 }
 
 HRESULT createWindowed(ProbeDisplay& d, HWND window) {
@@ -140,7 +141,8 @@ HRESULT createFullScreen(ProbeDisplay& d, HWND window, int width, int height, in
         height = static_cast<int>(mode.dwHeight);
         depth = static_cast<int>(mode.ddpfPixelFormat.dwRGBBitCount);
     }
-    hr = d.ddraw->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height), static_cast<DWORD>(depth), 0, 0);
+    hr = d.ddraw->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height),
+                                 static_cast<DWORD>(depth), 0, 0);
     if (FAILED(hr)) return fail("SetDisplayMode", hr);
 
     DDSURFACEDESC2 desc{};
@@ -233,23 +235,37 @@ HRESULT presentFrame(ProbeState& s) {
 
 void onKey(ProbeState& s, WPARAM key) {
     switch (key) {
-    case VK_ESCAPE: DestroyWindow(s.window); break;
-    case 'F': createFullScreen(s.display, s.window, 0, 0, 0); break;
-    case '1': createFullScreen(s.display, s.window, 800, 600, 32); break;
-    case '2': createFullScreen(s.display, s.window, 800, 600, 16); break;
-    case 'W': createWindowed(s.display, s.window); break;
-    default: break;
+        case VK_ESCAPE:
+            DestroyWindow(s.window);
+            break;
+        case 'F':
+            createFullScreen(s.display, s.window, 0, 0, 0);
+            break;
+        case '1':
+            createFullScreen(s.display, s.window, 800, 600, 32);
+            break;
+        case '2':
+            createFullScreen(s.display, s.window, 800, 600, 16);
+            break;
+        case 'W':
+            createWindowed(s.display, s.window);
+            break;
+        default:
+            break;
     }
 }
 
 LRESULT CALLBACK probeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_KEYDOWN: onKey(g_probe, wParam); return 0;
-    case WM_DESTROY:
-        releaseDisplay(g_probe.display, window);
-        PostQuitMessage(0);
-        return 0;
-    default: return DefWindowProcA(window, message, wParam, lParam);
+        case WM_KEYDOWN:
+            onKey(g_probe, wParam);
+            return 0;
+        case WM_DESTROY:
+            releaseDisplay(g_probe.display, window);
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcA(window, message, wParam, lParam);
     }
 }
 
