@@ -190,6 +190,22 @@ TEST(JpegProgressive, SuccessiveApproximationRefinesDcAndAcBits) {
     }
 }
 
+TEST(JpegProgressive, RefinementEndOfBandRunOnlyRefinesTheBlocksItCovers) {
+    // As above, but block 0 ends with an EOB run of 2^1 + 0 = 2 that also covers block 1, whose
+    // coefficient at 2 then takes its correction bit without a symbol of its own.
+    const std::vector<int> dc = {13, -6};
+    const Blocks ac = {{{1, 5}, {3, -1}}, {{2, 3}}};
+    JpegStreamBuilder b = progressiveHeader(2);
+    b.scan({{1, 0, 0}}, 0, 0, 0, 1).dcValue(6).dcValue(-9).flush();
+    b.scan({{1, 0, 0}}, 0, 0, 1, 0).bits(1, 1).bits(0, 1).flush();
+    b.scan({{1, 0, 0}}, 1, 63, 0, 1).acValue(0, 2).endOfBlock().acValue(1, 1).endOfBlock().flush();
+    b.scan({{1, 0, 0}}, 1, 63, 1, 0).symbol(0x11).bits(0, 1).bits(1, 1).symbol(0x10).bits(0, 1);
+    b.bits(1, 1).flush().eoi();
+    for (bool fast : {false, true}) {
+        EXPECT_EQ(pixelsOf(b.bytes, fast), pixelsOf(sequentialOf(dc, ac), fast)) << "fast " << fast;
+    }
+}
+
 TEST(JpegProgressive, RefinementSymbolOfSize2Fails) {
     JpegStreamBuilder b = progressiveHeader(1);
     b.scan({{1, 0, 0}}, 0, 0, 0, 0).dcValue(4).flush();
