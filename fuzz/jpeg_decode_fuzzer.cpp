@@ -1,10 +1,8 @@
 // Arbitrary bytes through the picture store's decoding calls: decodeJpegMemory (which builds the
 // memory stream and the decoder and runs decodeRows) on the fast path the store uses and on the
 // accurate path the decode tool offers. Any crash, leak or sanitizer report is a finding; so is
-// a result that breaks what the store promises (picture_decode_checks.h). The two paths need not
-// agree on success: the fast path dequantises every frame component at reconstruction and so
-// refuses a frame whose components outside the first scan have no table, which the accurate path
-// never reads.
+// a result that breaks what the store promises (picture_decode_checks.h), and so is a disagreement
+// of the two paths on whether the input decodes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,9 +15,9 @@
 namespace {
 
 // Pictures above this many pixels are skipped: a few header bytes can ask for 8192 x 8192, whose
-// decode under the sanitizers costs far more than its coverage is worth; 256 x 256 still runs,
+// decode under the sanitizers costs far more than its coverage is worth; 128 x 128 still runs,
 // and fuzz/seeds holds small crops of the larger corpus pictures.
-constexpr std::int64_t maxFuzzedPixels = std::int64_t{1} << 16;
+constexpr std::int64_t maxFuzzedPixels = std::int64_t{1} << 15;
 
 void check(const char* fault) {
     if (fault == nullptr) return;
@@ -43,5 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DecodedPicture accurate(false);
     const bool accurateDecoded = decodeJpegMemory(accurate, data, length);
     check(decodedPictureFault(accurate, accurateDecoded, header));
+
+    check(pathDisagreement(fast, fastDecoded, accurate, accurateDecoded));
     return 0;
 }

@@ -32,3 +32,10 @@ const char* decodedPictureFault(const DecodedPicture& picture, bool decoded, con
     }
     return nullptr;
 }
+
+const char* pathDisagreement(const DecodedPicture& fast, bool fastDecoded, const DecodedPicture& accurate,
+                             bool accurateDecoded) {
+    if (fastDecoded != accurateDecoded) return "one path decoded and the other failed";
+    if (fast.width != accurate.width || fast.height != accurate.height) return "the paths decoded different sizes";
+    return nullptr;
+}

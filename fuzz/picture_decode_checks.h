@@ -21,3 +21,8 @@ HeaderProbe probeHeader(const std::uint8_t* data, std::int32_t size);
 // a failure leaves the record empty; a success has the header's size, pixels with the top byte
 // clear, and equal red, green and blue for a grey picture. Otherwise what is wrong.
 const char* decodedPictureFault(const DecodedPicture& picture, bool decoded, const HeaderProbe& header);
+
+// Null when the fast and the accurate path agree on success and size (they differ only in the
+// inverse transform and the entropy bit reader). Otherwise what differs.
+const char* pathDisagreement(const DecodedPicture& fast, bool fastDecoded, const DecodedPicture& accurate,
+                             bool accurateDecoded);

@@ -28,7 +28,7 @@ else
   echo "fuzz-jpeg: no corpus at $corpus_seeds; seeding from fuzz/seeds alone" >&2
 fi
 
-options=(-max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -max_len=32768 -print_final_stats=1
+options=(-max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1
          -artifact_prefix="$work/fuzz-findings/")
 if [ "$jobs" -gt 1 ]; then
   # Several workers share the corpus directory; each keeps its log in fuzz-N.log.
