@@ -25,6 +25,10 @@ bool encode(std::FILE* file, const portable::CapturedFrame& frame, png_bytep* ro
         return false;
     }
     png_init_io(png, file);
+    // Frames are many and large: fast deflate with the one-byte-left filter keeps a run of
+    // hundreds of frames quick, at files about a tenth larger than the default setting makes.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width), static_cast<png_uint_32>(frame.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

@@ -1,0 +1,102 @@
+// tavrelle-render's command line: --help, and every kind of bad option refused with a message
+// naming it, exit status 2 and nothing written.
+#include <gtest/gtest.h>
+
+#include "tests/render/tool_run.h"
+
+namespace render_test {
+namespace {
+
+TEST(RenderOptions, HelpListsTheOptionsAndRunsNothing) {
+    Scratch scratch;
+    const ToolResult r = runTool({"--help"}, scratch.dir());
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"--desktop", "--modes", "--frames", "--until", "--capture", "--png", "--y4m",
+                               "--script", "--script-file", "--real-clock", "--answer"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    EXPECT_TRUE(scratch.files().empty());
+}
+
+TEST(RenderOptions, ValueMayFollowAnEqualsSign) {
+    Scratch scratch;
+    const ToolResult r = runTool({"--frames=2", "--capture=all", "--png=f%d.png"}, scratch.dir());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(scratch.files(), (std::vector<std::string>{"f0.png", "f1.png"}));
+}
+
+TEST(RenderOptions, ScriptFileIsReadWithComments) {
+    Scratch scratch;
+    {
+        std::FILE* f = std::fopen(scratch.path("s.txt").c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fputs("# full screen after a tenth of a second\n100 key alt+enter ; 150 key m # mosaic\n\n", f);
+        std::fclose(f);
+    }
+    const ToolResult r = runTool({"--frames", "30", "--script-file", "s.txt", "--png", "f%d.png"}, scratch.dir());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::optional<PngImage> image = readPng(scratch.path("f29.png"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 1024);
+}
+
+struct BadCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string mention;  // a piece of the message
+};
+
+class RenderBadOptions : public testing::TestWithParam<BadCase> {};
+
+TEST_P(RenderBadOptions, AreRefusedWithStatusTwo) {
+    const BadCase& c = GetParam();
+    Scratch scratch;
+    std::vector<std::string> args{"--png", "never%d.png"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ToolResult r = runTool(args, scratch.dir());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("tavrelle-render: "), std::string::npos);
+    EXPECT_NE(r.err.find(c.mention), std::string::npos) << r.err;
+    EXPECT_TRUE(scratch.files().empty());
+    EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderBadOptions,
+    testing::Values(
+        BadCase{"UnknownOption", {"--colour"}, "--colour"},
+        BadCase{"StrayArgument", {"frames"}, "frames"},
+        BadCase{"MissingValue", {"--frames"}, "--frames needs a value"},
+        BadCase{"ValueOnFlag", {"--real-clock=yes"}, "takes no value"},
+        BadCase{"ZeroFrames", {"--frames", "0"}, "--frames"},
+        BadCase{"WordFrames", {"--frames", "ten"}, "ten"},
+        BadCase{"NegativeUntil", {"--until", "-5"}, "--until"},
+        BadCase{"FramesAndUntil", {"--frames", "3", "--until", "100"}, "not both"},
+        BadCase{"DesktopDepth", {"--desktop", "1024x768x12"}, "1024x768x12"},
+        BadCase{"DesktopShape", {"--desktop", "1024x768"}, "1024x768"},
+        BadCase{"DesktopTooLarge", {"--desktop", "90000x768x32"}, "90000x768x32"},
+        BadCase{"ModesItem", {"--modes", "800x600x32,big"}, "big"},
+        BadCase{"CaptureWord", {"--capture", "most"}, "most"},
+        BadCase{"CaptureEveryZero", {"--capture", "every:0"}, "every:K"},
+        BadCase{"CapturePastTheRun", {"--frames", "3", "--capture", "1,3"}, "frame 3"},
+        BadCase{"PngWithoutConversion", {"--png", "frame.png"}, "needs one %d"},
+        BadCase{"PngTwoConversions", {"--png", "f%d-%d.png"}, "more than one"},
+        BadCase{"PngOtherConversion", {"--png", "f%s.png"}, "only one %d"},
+        BadCase{"PngPrecision", {"--png", "f%.3d.png"}, "only one %d"},
+        BadCase{"Y4mRateZero", {"--y4m", "s.y4m", "--y4m-rate", "0"}, "--y4m-rate"},
+        BadCase{"Y4mRateAlone", {"--y4m-rate", "25"}, "needs --y4m"},
+        BadCase{"AnswerWord", {"--answer", "maybe"}, "maybe"},
+        BadCase{"ScriptTime", {"--script", "soon key m"}, "clock time"},
+        BadCase{"ScriptAction", {"--script", "100 kee m"}, "kee"},
+        BadCase{"ScriptKeyName", {"--script", "100 key ctrl+"}, "ctrl+"},
+        BadCase{"ScriptKeyArguments", {"--script", "100 key m n"}, "key NAME"},
+        BadCase{"ScriptClickButton", {"--script", "100 click middle"}, "middle"},
+        BadCase{"ScriptClickPoint", {"--script", "100 click left 5"}, "[X Y]"},
+        BadCase{"ScriptMode", {"--script", "100 foreign-mode 1x1"}, "1x1"},
+        BadCase{"ScriptMenu", {"--script", "100 menu open"}, "open"},
+        BadCase{"ScriptSecondItem", {"--script", "100 key m; 200 busy"}, "script item 2"},
+        BadCase{"ScriptAndFile", {"--script", "100 key m", "--script-file", "s.txt"}, "not both"},
+        BadCase{"ScriptFileMissing", {"--script-file", "nowhere.txt"}, "nowhere.txt"}),
+    [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace render_test
