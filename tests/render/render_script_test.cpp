@@ -266,3 +266,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace render_test
+
+namespace render_test {
+namespace {
+
+TEST(RenderInput, LastFrameIsTheLastPresentedWhenTheProgramEndsEarly) {
+    Scratch scratch;
+    const ToolResult r = runTool({"--frames", "100", "--png", "f%03d.png", "--script", "100 key esc"}, scratch.dir());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> files = scratch.files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_LT(files[0], "f020.png");
+    EXPECT_GE(files[0], "f008.png");
+}
+
+}  // namespace
+}  // namespace render_test

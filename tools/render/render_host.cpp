@@ -41,10 +41,11 @@ void RenderHost::requestClose() {
     closeAt(now());
 }
 
-// Last keeps every frame while the run's end is not known in advance.
+// Last keeps every frame: the program may end the run before the frame limit (Esc, a fatal
+// display failure), and the last frame it presented is the one to write.
 bool RenderHost::keepsFrame(std::uint64_t index) const {
     if (frameLimit_ != 0 && index >= frameLimit_) return false;
-    if (capture_.kind == CaptureSelection::Kind::Last) return frameLimit_ == 0 || index + 1 == frameLimit_;
+    if (capture_.kind == CaptureSelection::Kind::Last) return true;
     return capture_.wantsAsPresented(index);
 }
 
