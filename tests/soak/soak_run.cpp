@@ -135,7 +135,15 @@ SoakEpisode runSoakEpisode(const SoakScript& script, portable::PixelLayout deskt
 
     ProgramRun run(testing_support::desktopConfig(1024, 768, desktopLayout, script.endMs));
     std::vector<DWORD> frameTimes;
-    run.onFrame = [&frameTimes](const portable::CapturedFrame& frame) { frameTimes.push_back(frame.timeMs); };
+    // A full-screen frame is the whole display: the size the program lays its frame out for.
+    std::uint64_t misSizedFrames = 0;
+    DWORD firstMisSizedMs = 0;
+    run.onFrame = [&](const portable::CapturedFrame& frame) {
+        frameTimes.push_back(frame.timeMs);
+        if (frame.fullScreen && (frame.width != playerState.displayWidth || frame.height != playerState.displayHeight)) {
+            if (misSizedFrames++ == 0) firstMisSizedMs = frame.timeMs;
+        }
+    };
     for (const SoakItem& item : script.items) schedule(run, item);
 
     episode.status = run.run();
@@ -144,6 +152,8 @@ SoakEpisode runSoakEpisode(const SoakScript& script, portable::PixelLayout deskt
     episode.framesPresented = run.host.presentCount();
     const bool windowedAtEnd = playerState.fullScreen == 0;
 
+    episode.misSizedFrames = misSizedFrames;
+    episode.firstMisSizedMs = firstMisSizedMs;
     if (episode.status != 0) episode.problems.push_back("WinMain returned " + std::to_string(episode.status));
     checkBoxes(run, episode);
 
@@ -179,19 +189,26 @@ SoakEpisode runSoakEpisode(const SoakScript& script, portable::PixelLayout deskt
     return episode;
 }
 
+void addEpisode(SoakTotals& totals, const SoakEpisode& e) {
+    ++totals.episodes;
+    if (e.endedEarly) ++totals.fatalExits;
+    totals.framesPresented += e.framesPresented;
+    totals.faultsInjected += e.faultsInjected;
+    totals.inputsInjected += e.inputsInjected;
+    totals.recoveries += e.recoveries;
+    totals.misSizedFrames += e.misSizedFrames;
+    for (const std::string& p : e.problems) totals.problems.push_back("seed " + std::to_string(e.seed) + ": " + p);
+}
+
+portable::PixelLayout soakDesktopLayout(int index) {
+    return (index % 2 == 0) ? portable::PixelLayout::Xrgb8888 : portable::PixelLayout::Rgb565;
+}
+
 SoakTotals runSoak(std::uint32_t firstSeed, int episodes, DWORD episodeMs) {
     SoakTotals totals;
     for (int i = 0; i < episodes; ++i) {
         const std::uint32_t seed = firstSeed + static_cast<std::uint32_t>(i);
-        const auto layout = (i % 2 == 0) ? portable::PixelLayout::Xrgb8888 : portable::PixelLayout::Rgb565;
-        const SoakEpisode e = runSoakEpisode(makeSoakScript(seed, episodeMs), layout);
-        ++totals.episodes;
-        if (e.endedEarly) ++totals.fatalExits;
-        totals.framesPresented += e.framesPresented;
-        totals.faultsInjected += e.faultsInjected;
-        totals.inputsInjected += e.inputsInjected;
-        totals.recoveries += e.recoveries;
-        for (const std::string& p : e.problems) totals.problems.push_back("seed " + std::to_string(seed) + ": " + p);
+        addEpisode(totals, runSoakEpisode(makeSoakScript(seed, episodeMs), soakDesktopLayout(i)));
     }
     return totals;
 }

@@ -23,6 +23,11 @@ struct SoakEpisode {
     int faultsInjected = 0;  // display faults scheduled before the end
     int inputsInjected = 0;  // keys, clicks and window events scheduled before the end
     int recoveries = 0;      // recoverable faults followed by a presented frame
+    // Full-screen frames whose size (the whole display) is not the display size the program laid
+    // the frame out for. Counted, not a problem of the run: a foreign mode change in full screen
+    // can leave the two apart.
+    std::uint64_t misSizedFrames = 0;
+    DWORD firstMisSizedMs = 0;
     std::vector<std::string> problems;  // empty when the run went as the program defines
 };
 
@@ -35,8 +40,15 @@ struct SoakTotals {
     int faultsInjected = 0;
     int inputsInjected = 0;
     int recoveries = 0;
+    std::uint64_t misSizedFrames = 0;
     std::vector<std::string> problems;  // each prefixed with its episode's seed
 };
+
+// Adds one episode's figures and problems (each prefixed with its seed) to the totals.
+void addEpisode(SoakTotals& totals, const SoakEpisode& episode);
+
+// The desktop of the episode with this index: 32 bits per pixel for even ones, 16 for odd ones.
+portable::PixelLayout soakDesktopLayout(int index);
 
 // `episodes` runs of `episodeMs` each, seeds firstSeed, firstSeed + 1, ...; desktops alternate
 // between 32 and 16 bits per pixel.
