@@ -198,6 +198,7 @@ settled() {  # waits until the window stands still; prints its geometry
   done
   echo "$x $y $w $h"
 }
+sleep 1  # the window manager's part of the return from full screen is over by now
 xdotool windowmove "$window" 200 150
 sleep 0.5
 read -r mx my _ _ < <(settled)

@@ -581,7 +581,9 @@ void SdlHost::translateWindowEvent(const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED: redraw(); break;
         case SDL_WINDOWEVENT_MOVED: {
-            if (fullScreen_ || !haveLayer_) break;
+            // Moves of a window the layer hid or destroyed (the window manager letting go of it)
+            // are nobody's business.
+            if (fullScreen_ || !haveLayer_ || !layer_.visible) break;
             if (placedAsAsked(e.data1, e.data2)) break;
             const POINT origin{e.data1, e.data2 + menuOffset()};
             if (origin.x == syncedClientOrigin_.x && origin.y == syncedClientOrigin_.y) break;
@@ -617,10 +619,11 @@ void SdlHost::translateWindowEvent(const SDL_WindowEvent& e) {
     }
 }
 
-// Whether a window move is the answer to the host's own placement request (nothing to report);
-// a wrong answer to a fresh request is corrected once and not reported either.
+// Whether a window move is the answer to the host's own placement request (nothing to report).
+// The first answer to a fresh request is the one that counts: a wrong one is corrected once and
+// not reported either; anything later is the user's or the window manager's own move.
 bool SdlHost::placedAsAsked(int x, int y) {
-    constexpr Uint32 answerWithinMs = 1000;
+    constexpr Uint32 answerWithinMs = 500;
     if (!placement_.pending) return false;
     if (SDL_GetTicks() - placement_.ticks > answerWithinMs) {
         placement_.pending = false;
