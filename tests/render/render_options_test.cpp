@@ -2,6 +2,8 @@
 // naming it, exit status 2 and nothing written.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/render/tool_run.h"
 
 namespace render_test {
@@ -44,6 +46,7 @@ struct BadCase {
     std::vector<std::string> args;
     std::string mention;  // a piece of the message
 };
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderBadOptions : public testing::TestWithParam<BadCase> {};
 

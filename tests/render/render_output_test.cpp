@@ -2,6 +2,8 @@
 // and that the same options give the same bytes.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <set>
 
 #include "tests/render/tool_run.h"
@@ -52,6 +54,7 @@ struct CaptureCase {
     std::vector<std::string> args;
     std::vector<std::string> files;
 };
+void PrintTo(const CaptureCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderCapture : public testing::TestWithParam<CaptureCase> {};
 

@@ -3,6 +3,8 @@
 // box's text on standard error.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 #include "tests/render/tool_run.h"
@@ -72,6 +74,7 @@ struct KeyCase {
     int height;
     std::function<void(const PngImage&)> check;  // of the last frame, may be empty
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderKeys : public testing::TestWithParam<KeyCase> {};
 
@@ -183,6 +186,7 @@ struct FaultCase {
     int width;
     int height;
 };
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderFaults : public testing::TestWithParam<FaultCase> {};
 
@@ -236,6 +240,7 @@ struct BoxCase {
     std::vector<std::string> extra;
     int code;
 };
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderMessageBoxes : public testing::TestWithParam<BoxCase> {};
 
