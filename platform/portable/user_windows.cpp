@@ -575,6 +575,23 @@ bool writeExtra(Window& w, int index, T value) {
     return true;
 }
 
+// The extra bytes at index as a T; 0 where they reach outside the window's extra bytes.
+template <typename T>
+T extraOrZero(const Window& w, int index) {
+    T value = 0;
+    return readExtra(w, index, value) ? value : 0;
+}
+
+// Stores value in the extra bytes at index and returns what they held; outside them nothing is
+// stored and the answer is 0.
+template <typename T>
+T exchangeExtra(Window& w, int index, T value) {
+    T previous = 0;
+    if (!readExtra(w, index, previous)) return 0;
+    writeExtra(w, index, value);
+    return previous;
+}
+
 void setStyle(Window& w, DWORD style) {
     w.style = style & ~static_cast<DWORD>(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE | WS_DISABLED);
 }
@@ -591,8 +608,7 @@ LONG WINAPI GetWindowLongA(HWND handle, int index) {
         case GWL_USERDATA: return static_cast<LONG>(w->userData);
         default: break;
     }
-    LONG value = 0;
-    return readExtra(*w, index, value) ? value : 0;
+    return extraOrZero<LONG>(*w, index);
 }
 
 LONG WINAPI SetWindowLongA(HWND handle, int index, LONG value) {
@@ -617,9 +633,7 @@ LONG WINAPI SetWindowLongA(HWND handle, int index, LONG value) {
             w->userData = value;
             break;
         default:
-            if (!readExtra(*w, index, previous)) return 0;
-            writeExtra(*w, index, value);
-            return previous;
+            return exchangeExtra(*w, index, value);
     }
     notifyHost(handle);
     return previous;
@@ -638,8 +652,7 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND handle, int index) {
         case GWL_EXSTYLE: return GetWindowLongA(handle, index);
         default: break;
     }
-    LONG_PTR value = 0;
-    return readExtra(*w, index, value) ? value : 0;
+    return extraOrZero<LONG_PTR>(*w, index);
 }
 
 LONG_PTR WINAPI SetWindowLongPtrA(HWND handle, int index, LONG_PTR value) {
@@ -668,9 +681,7 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND handle, int index, LONG_PTR value) {
         case GWL_EXSTYLE: return SetWindowLongA(handle, index, static_cast<LONG>(value));
         default: break;
     }
-    if (!readExtra(*w, index, previous)) return 0;
-    writeExtra(*w, index, value);
-    return previous;
+    return exchangeExtra(*w, index, value);
 }
 
 LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
