@@ -48,21 +48,22 @@ int WINAPI GetDeviceCaps(HDC dc, int index) {
     }
 }
 
-COLORREF WINAPI SetBkColor(HDC dc, COLORREF color) {
+namespace {
+
+// Sets one of a context's colours and returns the one it replaced; CLR_INVALID for a dead context.
+COLORREF exchangeColour(HDC dc, COLORREF HDC__::*colour, COLORREF color) {
     HDC__* context = liveDC(dc);
     if (!context) return CLR_INVALID;
-    const COLORREF previous = context->background;
-    context->background = color;
+    const COLORREF previous = context->*colour;
+    context->*colour = color;
     return previous;
 }
 
-COLORREF WINAPI SetTextColor(HDC dc, COLORREF color) {
-    HDC__* context = liveDC(dc);
-    if (!context) return CLR_INVALID;
-    const COLORREF previous = context->text;
-    context->text = color;
-    return previous;
-}
+}  // namespace
+
+COLORREF WINAPI SetBkColor(HDC dc, COLORREF color) { return exchangeColour(dc, &HDC__::background, color); }
+
+COLORREF WINAPI SetTextColor(HDC dc, COLORREF color) { return exchangeColour(dc, &HDC__::text, color); }
 
 int WINAPI SetBkMode(HDC dc, int mode) {
     HDC__* context = liveDC(dc);
