@@ -36,8 +36,8 @@ constexpr UINT iconResourceId = 101;
 constexpr int preferredIconSize = 48;
 constexpr int initialWidth = 720;
 constexpr int initialHeight = 540;
-// The class background of the program's window (COLOR_WINDOW), shown until the first frame.
-constexpr Uint8 backgroundGrey = 0xFF;
+// The class background of the program's window (COLOR_WINDOW, white), shown until the first frame.
+constexpr Uint8 windowBackground = 0xFF;
 // Full-screen sizes offered besides the screen's own modes: the screen shows them scaled.
 constexpr struct {
     int width, height;
@@ -393,7 +393,7 @@ void SdlHost::redraw() {
         const bool covered = haveFrame_ && dst.x <= 0 && dst.y <= menuOffset() && dst.x + dst.w >= outputWidth &&
                              dst.y + dst.h >= outputHeight;
         if (!covered) {
-            SDL_SetRenderDrawColor(renderer_, backgroundGrey, backgroundGrey, backgroundGrey, 255);
+            SDL_SetRenderDrawColor(renderer_, windowBackground, windowBackground, windowBackground, 255);
             SDL_RenderClear(renderer_);
         }
         if (haveFrame_) SDL_RenderCopy(renderer_, frame_, nullptr, &dst);
