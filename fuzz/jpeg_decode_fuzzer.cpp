@@ -1,8 +1,8 @@
 // Arbitrary bytes through the picture store's decoding calls: decodeJpegMemory (which builds the
 // memory stream and the decoder and runs decodeRows) on the fast path the store uses and on the
 // accurate path the decode tool offers. Any crash, leak or sanitizer report is a finding; so is
-// a result that breaks what the store promises (picture_decode_checks.h), and so is a disagreement
-// of the two paths on whether the input decodes.
+// a result that breaks what the store promises, and so is a disagreement of the two paths on
+// whether the input decodes (picture_decode_checks.h says the one difference allowed).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool accurateDecoded = decodeJpegMemory(accurate, data, length);
     check(decodedPictureFault(accurate, accurateDecoded, header));
 
-    check(pathDisagreement(fast, fastDecoded, accurate, accurateDecoded));
+    check(pathDisagreement(data, length, fast, fastDecoded, accurate, accurateDecoded));
     return 0;
 }

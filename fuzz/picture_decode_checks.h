@@ -22,7 +22,14 @@ HeaderProbe probeHeader(const std::uint8_t* data, std::int32_t size);
 // clear, and equal red, green and blue for a grey picture. Otherwise what is wrong.
 const char* decodedPictureFault(const DecodedPicture& picture, bool decoded, const HeaderProbe& header);
 
-// Null when the fast and the accurate path agree on success and size (they differ only in the
-// inverse transform and the entropy bit reader). Otherwise what differs.
-const char* pathDisagreement(const DecodedPicture& fast, bool fastDecoded, const DecodedPicture& accurate,
-                             bool accurateDecoded);
+// The error code a decoder ends with after the store's calls (decodeRows) on one path; 0 when
+// the input decodes.
+std::int32_t decodeErrorCode(const std::uint8_t* data, std::int32_t size, bool fastPath);
+
+// Null when the fast and the accurate path agree on whether the input decodes, and on its size.
+// One difference is allowed: at a restart marker the decoder looks for the marker from the byte
+// after its entropy read-ahead, which is up to 6 bytes on the fast path and 2 on the accurate
+// one, so in damaged data one path may step over a byte pair that stops the other with -228.
+// Otherwise what differs.
+const char* pathDisagreement(const std::uint8_t* data, std::int32_t size, const DecodedPicture& fast,
+                             bool fastDecoded, const DecodedPicture& accurate, bool accurateDecoded);
