@@ -1,5 +1,10 @@
 #include "scene/lut_coverage.h"
 
+#include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "image/image32.h"
 #include "scene/layer_modifier.h"
 #include "scene/layer_rendering.h"
@@ -84,33 +89,89 @@ std::uint32_t LutCoverage::lookUp(std::uint32_t p, int k) {
            static_cast<std::uint32_t>(b);
 }
 
-void LutCoverage::apply(Image32& target, const Image32& read, bool compound) {
-    const int stride = width_ + 1;
+// Turns a row of difference counts into running counts (the number of blocks over each pixel)
+// and returns the largest. Eight counts at a time: a prefix sum in three shifted adds plus the
+// carry from the previous eight.
+int LutCoverage::sumRow(std::uint16_t* counts) const {
     const int width = width_;
+    int x = 0;
+    std::uint16_t k = 0;
+    int top = 0;
+#if defined(__SSE2__)
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));  // unsigned order by signed max
+    __m128i carry = _mm_setzero_si128();
+    __m128i high = _mm_set1_epi16(static_cast<short>(0x8000));
+    for (; x + 8 <= width; x += 8) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + x));
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
+        v = _mm_add_epi16(v, carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(counts + x), v);
+        high = _mm_max_epi16(high, _mm_xor_si128(v, flip));
+        carry = _mm_shufflehi_epi16(v, 0xFF);
+        carry = _mm_unpackhi_epi64(carry, carry);
+    }
+    alignas(16) std::uint16_t lanes[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(high, flip));
+    for (const std::uint16_t lane : lanes) top = lane > top ? lane : top;
+    if (x > 0) k = counts[x - 1];
+#endif
+    for (; x < width; ++x) {
+        k = static_cast<std::uint16_t>(k + counts[x]);
+        counts[x] = k;
+        top = k > top ? k : top;
+    }
+    return top;
+}
+
+// Compounding in place: an uncovered pixel goes through level 0, the identity, and so keeps its
+// value; that spares the per-pixel test for coverage. `counts` holds running counts, all of them
+// within the cached levels.
+void LutCoverage::applyRowInPlace(std::uint32_t* row, const std::uint16_t* counts, int width) const {
+    const std::uint32_t* powers = powers_.data();
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = row[x];
+        const std::uint32_t* t = powers + counts[x] * levelEntries;
+        row[x] = t[(p >> 16) & 0xFF] | t[256 + ((p >> 8) & 0xFF)] | t[512 + (p & 0xFF)];
+    }
+}
+
+// Any other case: covered pixels are read from `in` and written to `out`, the table applied k
+// times when compounding and once otherwise; uncovered pixels of `out` are left alone. `counts`
+// holds running counts.
+void LutCoverage::applyRow(std::uint32_t* out, const std::uint32_t* in, const std::uint16_t* counts,
+                           bool compound) {
     const std::uint32_t* powers = powers_.data();
     int built = builtLevels_;
+    for (int x = 0; x < width_; ++x) {
+        const int k = counts[x];
+        if (k == 0) continue;
+        const int times = compound ? k : 1;
+        const std::uint32_t p = in[x];
+        if (times > built) {
+            out[x] = lookUp(p, times);
+            built = builtLevels_;
+            continue;
+        }
+        const std::uint32_t* t = powers + times * levelEntries;
+        out[x] = t[(p >> 16) & 0xFF] | t[256 + ((p >> 8) & 0xFF)] | t[512 + (p & 0xFF)];
+    }
+}
+
+void LutCoverage::apply(Image32& target, const Image32& read, bool compound) {
+    const int stride = width_ + 1;
+    const bool inPlace = compound && &target == &read;
     for (int y = 0; y < height_; ++y) {
         std::uint16_t* counts = counts_.data() + y * stride;
         std::uint32_t* out = target.row(y0_ + y) + x0_;
-        const std::uint32_t* in = read.row(y0_ + y) + x0_;
-        std::uint16_t k = 0;
-        for (int x = 0; x < width; ++x) {
-            k = static_cast<std::uint16_t>(k + counts[x]);
-            counts[x] = 0;
-            if (k == 0) continue;
-            const int times = compound ? k : 1;
-            const std::uint32_t p = in[x];
-            if (times > built) {
-                if (times > cachedLevels) {
-                    out[x] = lookUp(p, times);
-                    continue;
-                }
-                extendTo(times);
-                built = builtLevels_;
-            }
-            const std::uint32_t* t = powers + times * levelEntries;
-            out[x] = t[(p >> 16) & 0xFF] | t[256 + ((p >> 8) & 0xFF)] | t[512 + (p & 0xFF)];
+        const int top = sumRow(counts);
+        if (inPlace && top <= cachedLevels) {
+            if (top > builtLevels_) extendTo(top);
+            applyRowInPlace(out, counts, width_);
+        } else {
+            applyRow(out, read.row(y0_ + y) + x0_, counts, compound);
         }
-        counts[width] = 0;
+        std::fill(counts, counts + stride, std::uint16_t{0});
     }
 }

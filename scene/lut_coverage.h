@@ -39,6 +39,9 @@ class LutCoverage {
     std::uint32_t* level(int k) { return powers_.data() + k * levelEntries; }
     void extendTo(int k);
     std::uint32_t lookUp(std::uint32_t p, int k);
+    int sumRow(std::uint16_t* counts) const;
+    void applyRowInPlace(std::uint32_t* row, const std::uint16_t* counts, int width) const;
+    void applyRow(std::uint32_t* out, const std::uint32_t* in, const std::uint16_t* counts, bool compound);
 
     OwnedArray<std::uint16_t> counts_;      // (width + 1) x height row differences, zero between steps
     OwnedArray<std::uint32_t> powers_;      // cachedLevels + 1 levels

@@ -65,6 +65,11 @@ BENCHMARK(BM_SceneStep)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// The same step a fixed number of times, for instruction counts under callgrind: the counts of
+// the 21-step run minus those of the 1-step run are 20 steps without the set-up's first step.
+BENCHMARK(BM_SceneStep)->Name("BM_SceneStepCounted")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneStep)->Name("BM_SceneStepCounted")->Iterations(21)->Unit(benchmark::kMillisecond);
+
 void BM_SceneLayer(benchmark::State& state) {
     BuiltScene built;
     SceneLayer& layer = *built.scene.layers[state.range(0)];
