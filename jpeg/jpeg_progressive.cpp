@@ -1,6 +1,7 @@
 // Progressive decoding: every scan up to EOI into whole-image coefficient planes (DC first and
 // refinement, AC first and refinement with end-of-band runs), then one MCU row at a time out of
 // the planes.
+#include "jpeg/coefficient_runs.h"
 #include "jpeg/decode_failure.h"
 #include "jpeg/jpeg_decoder.h"
 #include "jpeg/jpeg_errors.h"
@@ -8,12 +9,27 @@
 
 namespace {
 
-inline std::int16_t low16(std::uint32_t v) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
-}
-
 inline std::uint32_t shiftedValue(std::int32_t value, int shift) {
     return static_cast<std::uint32_t>(value) << shift;
+}
+
+// Where block (x, y) sits among its plane's blocks; a block outside the plane fails the decode.
+template <typename Plane>
+std::size_t blockIndex(const Plane& plane, int x, int y) {
+    if (x >= plane.widthInBlocks || y >= plane.heightInBlocks) {
+        raiseDecodeFailure(JpegError::blockOutOfRange);
+    }
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(plane.widthInBlocks) + static_cast<std::size_t>(x);
+}
+
+// The number of bands an end-of-band symbol of run r covers: 2^r plus r more bits.
+template <typename Reader, typename Input>
+std::int32_t endOfBandRunLength(int r, Reader& reader, Input& input) {
+    std::int32_t length = 1 << r;
+    if (r > 0) {
+        length += static_cast<std::int32_t>(reader.get(input, r));
+    }
+    return length;
 }
 
 }  // namespace
@@ -94,9 +110,7 @@ void JpegDecoder::walkProgressiveScan() {
 
 void JpegDecoder::decodeDcFirst(int c, int x, int y) {
     CoefficientPlanes& plane = planes_[c];
-    if (x >= plane.widthInBlocks || y >= plane.heightInBlocks) {
-        raiseDecodeFailure(JpegError::blockOutOfRange);
-    }
+    const std::size_t at = blockIndex(plane, x, y);
     const int size = decodeHuffmanSymbol(*decodingTables_[components_[c].dcSelector], entropy32_, input_);
     if (size > 16) {
         raiseDecodeFailure(JpegError::dcSizeOver16);
@@ -104,7 +118,7 @@ void JpegDecoder::decodeDcFirst(int c, int x, int y) {
     if (size != 0) {
         dcPredictor_[c] += static_cast<std::uint32_t>(extendValue(entropy32_.get(input_, size), size));
     }
-    plane.dc[y * plane.widthInBlocks + x] = low16(dcPredictor_[c] << approxLow_);
+    plane.dc[at] = low16(dcPredictor_[c] << approxLow_);
 }
 
 void JpegDecoder::decodeDcRefine(int c, int x, int y) {
@@ -112,10 +126,7 @@ void JpegDecoder::decodeDcRefine(int c, int x, int y) {
     if (entropy32_.get(input_, 1) == 0) {
         return;
     }
-    if (x >= plane.widthInBlocks || y >= plane.heightInBlocks) {
-        raiseDecodeFailure(JpegError::blockOutOfRange);
-    }
-    std::int16_t& entry = plane.dc[y * plane.widthInBlocks + x];
+    std::int16_t& entry = plane.dc[blockIndex(plane, x, y)];
     entry = low16(static_cast<std::uint16_t>(entry) | (1u << approxLow_));
 }
 
@@ -125,33 +136,20 @@ void JpegDecoder::decodeAcFirst(int c, int x, int y) {
         return;
     }
     CoefficientPlanes& plane = planes_[c];
-    if (x >= plane.widthInBlocks || y >= plane.heightInBlocks) {
-        raiseDecodeFailure(JpegError::blockOutOfRange);
-    }
-    std::int16_t* block = plane.ac + (static_cast<std::size_t>(y) * plane.widthInBlocks + x) * 64;
+    std::int16_t* block = plane.ac + blockIndex(plane, x, y) * 64;
     const HuffmanDecodingTable& table = *decodingTables_[components_[c].acSelector];
     for (int k = spectralStart_; k <= spectralEnd_;) {
         const int rs = decodeHuffmanSymbol(table, entropy32_, input_);
         const int r = rs >> 4;
         const int s = rs & 15;
         if (s != 0) {
-            k += r;
-            if (k > 63) {
-                raiseDecodeFailure(JpegError::badCoefficientData);
-            }
+            k = afterZeroRun(k, r);
             block[zigzagToNatural[k]] = low16(shiftedValue(extendValue(entropy32_.get(input_, s), s), approxLow_));
             ++k;
         } else if (r == 15) {
-            if (k + 15 > 63) {
-                raiseDecodeFailure(JpegError::badCoefficientData);
-            }
-            k += 16;
+            k = afterSixteenZeros(k);
         } else {
-            endOfBandRun_ = 1 << r;
-            if (r > 0) {
-                endOfBandRun_ += static_cast<std::int32_t>(entropy32_.get(input_, r));
-            }
-            --endOfBandRun_;
+            endOfBandRun_ = endOfBandRunLength(r, entropy32_, input_) - 1;
             return;
         }
     }
@@ -159,10 +157,7 @@ void JpegDecoder::decodeAcFirst(int c, int x, int y) {
 
 void JpegDecoder::decodeAcRefine(int c, int x, int y) {
     CoefficientPlanes& plane = planes_[c];
-    if (x >= plane.widthInBlocks || y >= plane.heightInBlocks) {
-        raiseDecodeFailure(JpegError::blockOutOfRange);
-    }
-    std::int16_t* block = plane.ac + (static_cast<std::size_t>(y) * plane.widthInBlocks + x) * 64;
+    std::int16_t* block = plane.ac + blockIndex(plane, x, y) * 64;
     const std::int32_t plus = 1 << approxLow_;
     const std::int32_t minus = static_cast<std::int32_t>(shiftedValue(-1, approxLow_));
     // A correction bit refines a coefficient that already has a value.
@@ -183,10 +178,7 @@ void JpegDecoder::decodeAcRefine(int c, int x, int y) {
                 newValue = entropy32_.get(input_, 1) != 0 ? plus : minus;
             } else if (s == 0) {
                 if (r != 15) {
-                    endOfBandRun_ = 1 << r;
-                    if (r > 0) {
-                        endOfBandRun_ += static_cast<std::int32_t>(entropy32_.get(input_, r));
-                    }
+                    endOfBandRun_ = endOfBandRunLength(r, entropy32_, input_);
                     break;
                 }
             } else {
@@ -242,10 +234,7 @@ void JpegDecoder::copyProgressiveMcuRow() {
                 x = mcu * h + index % h;
                 y = planeRow_[c] + index / h;
             }
-            if (x >= plane.widthInBlocks || y >= plane.heightInBlocks) {
-                raiseDecodeFailure(JpegError::blockOutOfRange);
-            }
-            const std::size_t at = static_cast<std::size_t>(y) * plane.widthInBlocks + x;
+            const std::size_t at = blockIndex(plane, x, y);
             std::int16_t* target = coefficients_ + block * 64;
             const std::int16_t* source = plane.ac + at * 64;
             for (int i = 1; i < 64; ++i) {

@@ -4,18 +4,11 @@
 // position by position) before it is decoded again.
 #include <cstring>
 
+#include "jpeg/coefficient_runs.h"
 #include "jpeg/decode_failure.h"
 #include "jpeg/jpeg_decoder.h"
 #include "jpeg/jpeg_errors.h"
 #include "jpeg/zigzag.h"
-
-namespace {
-
-inline std::int16_t low16(std::uint32_t v) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
-}
-
-}  // namespace
 
 void JpegDecoder::decodeMcuRow() {
     // The reader goes in and out by value, so that its state stays in registers across the
@@ -79,18 +72,11 @@ Reader JpegDecoder::decodeMcuRowWith(Reader reader) {
                     if (((fast >> 8) & 15) != 15) {
                         break;  // end of block
                     }
-                    if (k + 15 > 63) {
-                        raiseDecodeFailure(JpegError::badCoefficientData);
-                    }
-                    k += 16;
+                    k = afterSixteenZeros(k);
                     continue;
                 }
                 if (fast != 0) {
-                    const int r = (fast >> 8) & 15;
-                    if (k + r > 63) {
-                        raiseDecodeFailure(JpegError::badCoefficientData);
-                    }
-                    k += r;
+                    k = afterZeroRun(k, (fast >> 8) & 15);
                     reader.consume(input, fast & 63);
                     const std::uint32_t value = static_cast<std::uint32_t>(fast >> 16);
                     coefficients[zigzagToNatural[k]] =
@@ -102,20 +88,14 @@ Reader JpegDecoder::decodeMcuRowWith(Reader reader) {
                 const int r = rs >> 4;
                 const int s = rs & 15;
                 if (s != 0) {
-                    if (k + r > 63) {
-                        raiseDecodeFailure(JpegError::badCoefficientData);
-                    }
-                    k += r;
+                    k = afterZeroRun(k, r);
                     const std::int32_t value = extendValue(reader.get(input, s), s);
                     coefficients[zigzagToNatural[k]] =
                         scaled ? low16(static_cast<std::uint32_t>(value))
                                : low16(static_cast<std::uint32_t>(value) * static_cast<std::uint32_t>(quant[k]));
                     ++k;
                 } else if (r == 15) {
-                    if (k + 15 > 63) {
-                        raiseDecodeFailure(JpegError::badCoefficientData);
-                    }
-                    k += 16;
+                    k = afterSixteenZeros(k);
                 } else {
                     break;
                 }
