@@ -7,6 +7,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "image/image32.h"
 #include "image/image_geometry.h"
@@ -47,14 +51,23 @@ using PixelQuad = std::uint32_t __attribute__((vector_size(16)));
     if (x + 2 < w) d[x + 2] = s[x + 2];
 }
 
+// blendHalfPixel on four pixels.
+[[gnu::always_inline]] inline PixelQuad halfQuad(PixelQuad d, PixelQuad s) {
+#if defined(__SSE2__)
+    // Per channel (d + (s & ~1) + 1) >> 1, which is (s >> 1) + (d >> 1) + (d & 1), in one rounded
+    // byte average; the top byte is cleared as the formula clears it.
+    const __m128i evenS = _mm_and_si128(reinterpret_cast<__m128i>(s), _mm_set1_epi32(0x00FEFEFE));
+    const __m128i mean = _mm_avg_epu8(reinterpret_cast<__m128i>(d), evenS);
+    return reinterpret_cast<PixelQuad>(_mm_and_si128(mean, _mm_set1_epi32(0x00FFFFFF)));
+#else
+    return ((s >> 1) & 0x7F7F7Fu) + ((d >> 1) & 0x7F7F7Fu) + (d & 0x010101u);
+#endif
+}
+
 [[gnu::always_inline]] inline void halfRow(std::uint32_t* __restrict d, const std::uint32_t* __restrict s,
                                            int w) {
     int x = 0;
-    for (; x + 4 <= w; x += 4) {
-        const PixelQuad dv = loadQuad(d + x);
-        const PixelQuad sv = loadQuad(s + x);
-        storeQuad(d + x, ((sv >> 1) & 0x7F7F7Fu) + ((dv >> 1) & 0x7F7F7Fu) + (dv & 0x010101u));
-    }
+    for (; x + 4 <= w; x += 4) storeQuad(d + x, halfQuad(loadQuad(d + x), loadQuad(s + x)));
     if (x < w) d[x] = blendHalfPixel(d[x], s[x]);
     if (x + 1 < w) d[x + 1] = blendHalfPixel(d[x + 1], s[x + 1]);
     if (x + 2 < w) d[x + 2] = blendHalfPixel(d[x + 2], s[x + 2]);
@@ -171,6 +184,94 @@ template <int Mode, bool ReadCanvas, bool Swap, int FullW, int Rows>
     }
 }
 
+// Pieces of a block row held in a register: four pixels as one vector, or a pair of pixels as
+// one 64-bit word (copies and half blends only, like the quads).
+struct QuadPiece {
+    using Value = PixelQuad;
+    static constexpr int pixels = 4;
+    [[gnu::always_inline]] static Value load(const std::uint32_t* p) { return loadQuad(p); }
+    [[gnu::always_inline]] static void store(std::uint32_t* p, Value v) { storeQuad(p, v); }
+    [[gnu::always_inline]] static Value half(Value d, Value s) { return halfQuad(d, s); }
+};
+struct PairPiece {
+    using Value = std::uint64_t;
+    static constexpr int pixels = 2;
+    [[gnu::always_inline]] static Value load(const std::uint32_t* p) {
+        Value v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    [[gnu::always_inline]] static void store(std::uint32_t* p, Value v) { std::memcpy(p, &v, sizeof v); }
+    [[gnu::always_inline]] static Value half(Value d, Value s) {
+        return ((s >> 1) & 0x007F7F7F007F7F7Full) + ((d >> 1) & 0x007F7F7F007F7F7Full) +
+               (d & 0x0001010100010101ull);
+    }
+};
+
+// The piece that full rows of FullW pixels are held in; void when they are not held.
+template <int Mode, int FullW>
+constexpr bool quadRows = (Mode == 0 || Mode == 1) && (FullW >= 4) && FullW % 4 == 0;
+template <int Mode, int FullW>
+constexpr bool pairRows = (Mode == 0 || Mode == 1) && FullW == 2;
+template <int Mode, int FullW>
+using HeldPiece = std::conditional_t<quadRows<Mode, FullW>, QuadPiece,
+                                     std::conditional_t<pairRows<Mode, FullW>, PairPiece, void>>;
+
+template <int Mode, typename Piece>
+[[gnu::always_inline]] inline typename Piece::Value movePiece(typename Piece::Value to,
+                                                              typename Piece::Value from) {
+    if constexpr (Mode == 0) {
+        return from;
+    } else {
+        return Piece::half(to, from);
+    }
+}
+
+// A block of exactly FullW x FullH pixels with every row held in registers: the snapshots of C
+// (read from the canvas) and of D (exchanged) never go through memory. Reads and writes happen
+// in the same order as in moveBlockRows, so the canvas ends the same.
+template <int Mode, bool ReadCanvas, bool Swap, int FullW, int FullH, typename Piece>
+[[gnu::always_inline]] inline void moveHeldBlock(const BlockRect& d, const BlockRect& c,
+                                                 const PixelPlane target, const PixelPlane source) {
+    constexpr int pieces = FullW / Piece::pixels;
+    constexpr int step = Piece::pixels;
+    using Value = typename Piece::Value;
+    Value savedC[ReadCanvas ? FullH : 1][pieces];
+    Value savedD[Swap ? FullH : 1][pieces];
+    if constexpr (ReadCanvas) {
+        for (int r = 0; r < FullH; ++r)
+            for (int q = 0; q < pieces; ++q) savedC[r][q] = Piece::load(target.at(c.x0 + q * step, c.y0 + r));
+    }
+    if constexpr (Swap) {
+        for (int r = 0; r < FullH; ++r)
+            for (int q = 0; q < pieces; ++q) savedD[r][q] = Piece::load(target.at(d.x0 + q * step, d.y0 + r));
+    }
+    for (int r = 0; r < FullH; ++r) {
+        for (int q = 0; q < pieces; ++q) {
+            std::uint32_t* to = target.at(d.x0 + q * step, d.y0 + r);
+            Value from;
+            if constexpr (ReadCanvas) {
+                from = savedC[r][q];
+            } else {
+                from = Piece::load(source.at(c.x0 + q * step, c.y0 + r));
+            }
+            Value old{};
+            if constexpr (Mode != 0) old = Swap ? savedD[r][q] : Piece::load(to);
+            Piece::store(to, movePiece<Mode, Piece>(old, from));
+        }
+    }
+    if constexpr (Swap) {
+        for (int r = 0; r < FullH; ++r) {
+            for (int q = 0; q < pieces; ++q) {
+                std::uint32_t* to = target.at(c.x0 + q * step, c.y0 + r);
+                Value old{};
+                if constexpr (Mode != 0) old = Piece::load(to);
+                Piece::store(to, movePiece<Mode, Piece>(old, savedD[r][q]));
+            }
+        }
+    }
+}
+
 // FullW and FullH > 0 are the layer's block size known at compile time: blocks of that size
 // (all but those cut at the region's edge) run as fixed-length code.
 template <int Mode, bool ReadCanvas, bool Swap, int FullW, int FullH>
@@ -180,6 +281,11 @@ template <int Mode, bool ReadCanvas, bool Swap, int FullW, int FullH>
     const int w = c.x1 - c.x0 + 1;
     const int h = c.y1 - c.y0 + 1;
     if constexpr (FullH > 0) {
+        using Piece = HeldPiece<Mode, FullW>;
+        if constexpr (!std::is_void_v<Piece>) {
+            if (w == FullW && h == FullH)
+                return moveHeldBlock<Mode, ReadCanvas, Swap, FullW, FullH, Piece>(d, c, target, source);
+        }
         if (h == FullH)
             return moveBlockRows<Mode, ReadCanvas, Swap, FullW, FullH>(m, d, c, target, source, w, h);
     }

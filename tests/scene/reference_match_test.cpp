@@ -76,17 +76,14 @@ TEST_F(ReferenceMatch, BuiltInRecipeWithNegativeDriftPositions) {
     runAndCompare(20, [](int) { return static_cast<DWORD>(16); });
 }
 
-// Layers that take every other path: block moves in every mode and flag combination, the
-// mixed kind with in-place and displaced tables and bit operations, table mixes, a colour table
-// that reads the source, one that mixes channels, and one with deep block coverage.
-void composeVariety(Scene& scene) {
-    struct BlockSetup {
-        int readCanvas, swap, mixMode, sizeX, sizeY;
-    };
-    // Every mode and flag combination, over the block shapes that get fixed-size code and others.
-    const BlockSetup blocks[] = {{0, 0, 0, 2, 1}, {1, 0, 1, 8, 4}, {0, 1, 2, 4, 4}, {1, 1, 2, 2, 1},
-                                 {1, 0, 0, 4, 4}, {0, 1, 1, 8, 4}, {1, 1, 0, 5, 3}, {0, 0, 2, 8, 4},
-                                 {1, 1, 1, 2, 1}, {0, 0, 1, 7, 2}};
+struct BlockSetup {
+    int readCanvas, swap, mixMode, sizeX, sizeY;
+};
+
+// One block-modifier layer per setup, in slots from 0, over overlapping regions with fast
+// drifts and wide steps, so that many blocks are cut at the region's edges; returns the next slot.
+template <std::size_t N>
+int addBlockLayers(Scene& scene, const BlockSetup (&blocks)[N]) {
     int slot = 0;
     for (const BlockSetup& b : blocks) {
         auto* layer = new SceneLayer;
@@ -109,6 +106,18 @@ void composeVariety(Scene& scene) {
         if (slot == 3) layer->tint.setWeights(0.2, 0.3, 0.4);
         scene.setLayer(layer, slot++);
     }
+    return slot;
+}
+
+// Layers that take every other path: block moves in every mode and flag combination, the
+// mixed kind with in-place and displaced tables and bit operations, table mixes, a colour table
+// that reads the source, one that mixes channels, and one with deep block coverage.
+void composeVariety(Scene& scene) {
+    // Every mode and flag combination, over the block shapes that get fixed-size code and others.
+    const BlockSetup blocks[] = {{0, 0, 0, 2, 1}, {1, 0, 1, 8, 4}, {0, 1, 2, 4, 4}, {1, 1, 2, 2, 1},
+                                 {1, 0, 0, 4, 4}, {0, 1, 1, 8, 4}, {1, 1, 0, 5, 3}, {0, 0, 2, 8, 4},
+                                 {1, 1, 1, 2, 1}, {0, 0, 1, 7, 2}};
+    int slot = addBlockLayers(scene, blocks);
 
     auto* mixed = new SceneLayer;
     mixed->setRegion(100, 100, 600, 500);
@@ -216,6 +225,22 @@ void composeVariety(Scene& scene) {
 TEST_F(ReferenceMatch, EveryRenderingPathOverManyFrames) {
     build(composeVariety, 720, 540);
     runAndCompare(60, [](int f) { return static_cast<DWORD>(5 + (f * 53) % 120); });
+}
+
+// Copies and half blends of blocks of the fixed shapes, whose whole rows are held in registers,
+// in every flag combination; overlapping C and D blocks show any change in the order of reads
+// and writes.
+TEST_F(ReferenceMatch, HeldBlockShapesOverManyFrames) {
+    build(
+        [](Scene& scene) {
+            const BlockSetup blocks[] = {{0, 0, 0, 2, 1}, {0, 1, 0, 2, 1}, {1, 0, 0, 2, 1}, {1, 1, 0, 2, 1},
+                                         {0, 0, 1, 2, 1}, {0, 1, 1, 2, 1}, {1, 0, 1, 2, 1}, {1, 1, 1, 2, 1},
+                                         {0, 0, 0, 8, 4}, {0, 1, 0, 4, 4}, {1, 0, 0, 8, 4}, {1, 1, 0, 8, 4},
+                                         {0, 0, 1, 4, 4}, {0, 1, 1, 8, 4}, {1, 0, 1, 4, 4}, {1, 1, 1, 8, 4}};
+            addBlockLayers(scene, blocks);
+        },
+        720, 540);
+    runAndCompare(40, [](int f) { return static_cast<DWORD>(5 + (f * 41) % 90); });
 }
 
 TEST(InstanceWalk, WrapMatchesWrapIndex) {
