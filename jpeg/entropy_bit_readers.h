@@ -14,7 +14,7 @@
 // alternating FF D9 end bytes as data instead would decode them as long runs of coefficients and
 // fail a truncated picture part-way instead of delivering all its rows.)
 inline std::uint8_t nextEntropyByte(JpegInputBuffer& input) {
-    const bool hadData = input.available() > 0 || (input.refill(), input.available() > 0);
+    const bool hadData = input.available() > 0 || (input.refillInput(), input.available() > 0);
     if (!hadData) {
         return 0xFF;
     }
@@ -22,7 +22,7 @@ inline std::uint8_t nextEntropyByte(JpegInputBuffer& input) {
     if (first != 0xFF) {
         return first;
     }
-    const bool hasNext = input.available() > 0 || (input.refill(), input.available() > 0);
+    const bool hasNext = input.available() > 0 || (input.refillInput(), input.available() > 0);
     const std::uint8_t next = input.nextByte();
     if (!hasNext) {
         input.pushBack(0xFF);

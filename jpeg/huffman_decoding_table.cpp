@@ -4,7 +4,7 @@
 
 namespace {
 
-void placeLongCode(HuffmanDecodingTable& table, std::uint32_t code, int length, int symbol, std::int32_t& nextNode) {
+void placeLongCode(DecodingTable& table, std::uint32_t code, int length, int symbol, std::int32_t& nextNode) {
     std::int32_t& first = table.lookup[code >> (length - 8)];
     if (first == 0) {
         first = nextNode;
@@ -26,10 +26,10 @@ void placeLongCode(HuffmanDecodingTable& table, std::uint32_t code, int length, 
     }
 }
 
-void buildFastAcTable(HuffmanDecodingTable& table) {
+void buildFastAcTable(DecodingTable& table) {
     for (std::uint32_t bits = 0; bits < (1u << fastAcBits); ++bits) {
         table.fastAc[bits] = 0;
-        // Decode the symbol as decodeHuffmanSymbol would, seeing only these bits.
+        // Decode the symbol as decodeSymbol would, seeing only these bits.
         const std::uint32_t window = bits << (16 - fastAcBits);
         int symbol = table.lookup[window >> 8];
         int length;
@@ -63,7 +63,7 @@ void buildFastAcTable(HuffmanDecodingTable& table) {
 
 }  // namespace
 
-bool buildDecodingTable(HuffmanDecodingTable& table, const std::uint8_t counts[17], const std::uint8_t symbols[256]) {
+bool buildDecodingTable(DecodingTable& table, const std::uint8_t counts[17], const std::uint8_t symbols[256]) {
     std::memset(&table, 0, sizeof table);
     std::int32_t nextNode = -1;
     std::uint32_t code = 0;

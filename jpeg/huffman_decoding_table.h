@@ -6,7 +6,7 @@
 // An 8-bit first-level lookup, each symbol's code length, and a binary tree for codes longer than
 // 8 bits (internal nodes negative, leaves the symbols 0-255); plus a combined table that decodes
 // short AC codes together with their value in one step.
-struct HuffmanDecodingTable {
+struct DecodingTable {
     std::int32_t lookup[256];     // by the next 8 bits: symbol (>= 0) or tree node (< 0)
     std::uint8_t codeLength[256]; // by symbol
     std::int32_t tree[512];       // node v: child for bit 1 at [-1 - v], for bit 0 at [-v]
@@ -21,11 +21,11 @@ constexpr int fastAcBits = 10;
 
 // Builds `table` from counts[1..16] (codes per length) and the symbols in code order. False when
 // the counts describe more codes of some length than that length can hold.
-bool buildDecodingTable(HuffmanDecodingTable& table, const std::uint8_t counts[17], const std::uint8_t symbols[256]);
+bool buildDecodingTable(DecodingTable& table, const std::uint8_t counts[17], const std::uint8_t symbols[256]);
 
 // One symbol from a bit reader that shows at least 16 bits (peek16) and consumes any number.
 template <typename Reader, typename Input>
-inline int decodeHuffmanSymbol(const HuffmanDecodingTable& table, Reader& reader, Input& input) {
+inline int decodeSymbol(const DecodingTable& table, Reader& reader, Input& input) {
     const std::uint32_t window = reader.peek16();
     int entry = table.lookup[window >> 8];
     if (entry >= 0) {

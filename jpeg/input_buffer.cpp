@@ -8,7 +8,7 @@ void JpegInputBuffer::releaseStream() {
     }
 }
 
-void JpegInputBuffer::refill() {
+void JpegInputBuffer::refillInput() {
     std::uint8_t* data = storage_ + pushBackBytes;
     cursor_ = data;
     available_ = 0;

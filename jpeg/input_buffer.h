@@ -20,12 +20,12 @@ public:
     void releaseStream();
 
     // Reads the stream until the data area is full or the stream ends (-232 if read fails).
-    void refill();
+    void refillInput();
 
     // The next byte; past the end of the stream FF and D9 alternately, the first being FF.
     std::uint8_t nextByte() {
         if (available_ == 0) {
-            refill();
+            refillInput();
             if (available_ == 0) {
                 return syntheticEndByte();
             }

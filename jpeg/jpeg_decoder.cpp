@@ -10,7 +10,7 @@ JpegDecoder::JpegDecoder(JpegInputStream* stream, bool fastPath) : fastPath_(fas
         if (stream != nullptr) {
             stream->open();
         }
-        input_.refill();
+        input_.refillInput();
         header_.prime(input_);
         findStartOfImage();
         readFrameMarker();
@@ -71,10 +71,10 @@ void JpegDecoder::fail(std::int32_t code) {
     errorCode_ = code;
     input_.releaseStream();
     pool_.freeAll();
-    for (HuffmanSpec& spec : huffmanSpecs_) {
-        spec = {};
+    for (HuffmanSpec& sent : huffmanSpecs_) {
+        sent = {};
     }
-    for (HuffmanDecodingTable*& table : decodingTables_) {
+    for (DecodingTable*& table : decodingTables_) {
         table = nullptr;
     }
     for (std::int16_t*& table : quantTables_) {

@@ -79,7 +79,7 @@ private:
     void* allocateBlock(std::size_t bytes);
 
     // Markers, frame and scan set-up (jpeg_markers.cpp).
-    std::uint32_t headerBits(int n) { return header_.get(input_, n); }
+    std::uint32_t getHeaderBits(int n) { return header_.get(input_, n); }
     void findStartOfImage();
     void readFrameMarker();
     int readMarker();
@@ -146,7 +146,7 @@ private:
 
     // Tables.
     HuffmanSpec huffmanSpecs_[8];
-    HuffmanDecodingTable* decodingTables_[8] = {};
+    DecodingTable* decodingTables_[8] = {};
     std::int16_t* quantTables_[4] = {};
     std::int32_t restartInterval_ = 0;
 
@@ -161,8 +161,8 @@ private:
     std::int32_t mcuRowsInScan_ = 0;
     std::int32_t blocksInMcu_ = 0;
     std::int32_t mcuMembership_[maxBlocksInMcu] = {};
-    const HuffmanDecodingTable* blockDcTable_[maxBlocksInMcu] = {};
-    const HuffmanDecodingTable* blockAcTable_[maxBlocksInMcu] = {};
+    const DecodingTable* blockDcTable_[maxBlocksInMcu] = {};
+    const DecodingTable* blockAcTable_[maxBlocksInMcu] = {};
     std::uint32_t dcPredictor_[maxComponents] = {};  // wraps; only the low 16 bits are ever used
     std::int32_t restartsToGo_ = 0;
     std::int32_t nextRestartNumber_ = 0;

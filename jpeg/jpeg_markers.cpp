@@ -17,8 +17,8 @@ constexpr int ceilDiv(int a, int b) {
 }  // namespace
 
 void JpegDecoder::findStartOfImage() {
-    std::uint32_t b0 = headerBits(8);
-    std::uint32_t b1 = headerBits(8);
+    std::uint32_t b0 = getHeaderBits(8);
+    std::uint32_t b1 = getHeaderBits(8);
     if (b0 == 0xFF && b1 == 0xD8) {
         return;
     }
@@ -28,7 +28,7 @@ void JpegDecoder::findStartOfImage() {
             raiseDecodeFailure(JpegError::noStartOfImage);
         }
         b0 = b1;
-        b1 = headerBits(8);
+        b1 = getHeaderBits(8);
     }
     // A start marker found inside the data must be followed by another marker.
     if (header_.peekByte() != 0xFF) {
@@ -52,13 +52,13 @@ void JpegDecoder::readFrameMarker() {
 
 int JpegDecoder::readMarker() {
     for (;;) {
-        std::uint32_t byte = headerBits(8);
+        std::uint32_t byte = getHeaderBits(8);
         while (byte != 0xFF) {
-            byte = headerBits(8);
+            byte = getHeaderBits(8);
         }
-        int marker = static_cast<int>(headerBits(8));
+        int marker = static_cast<int>(getHeaderBits(8));
         while (marker == 0xFF) {
-            marker = static_cast<int>(headerBits(8));
+            marker = static_cast<int>(getHeaderBits(8));
         }
         if (marker == 0x00) {
             continue;  // a stuffed byte, no marker
@@ -71,10 +71,10 @@ int JpegDecoder::readMarker() {
             parseQuantTables();
             break;
         case 0xDD:
-            if (headerBits(16) != 4) {
+            if (getHeaderBits(16) != 4) {
                 raiseDecodeFailure(JpegError::badRestartLength);
             }
-            restartInterval_ = static_cast<std::int32_t>(headerBits(16));
+            restartInterval_ = static_cast<std::int32_t>(getHeaderBits(16));
             break;
         case 0xCC:
             raiseDecodeFailure(JpegError::arithmeticCoding);
@@ -94,29 +94,29 @@ int JpegDecoder::readMarker() {
 }
 
 void JpegDecoder::skipSegment() {
-    const std::uint32_t length = headerBits(16);
+    const std::uint32_t length = getHeaderBits(16);
     if (length < 2) {
         raiseDecodeFailure(JpegError::badSegmentLength);
     }
     for (std::uint32_t i = 2; i < length; ++i) {
-        headerBits(8);
+        getHeaderBits(8);
     }
 }
 
 void JpegDecoder::parseFrameHeader() {
-    const std::int32_t length = static_cast<std::int32_t>(headerBits(16));
-    if (headerBits(8) != 8) {
+    const std::int32_t length = static_cast<std::int32_t>(getHeaderBits(16));
+    if (getHeaderBits(8) != 8) {
         raiseDecodeFailure(JpegError::badPrecision);
     }
-    height_ = static_cast<std::int32_t>(headerBits(16));
+    height_ = static_cast<std::int32_t>(getHeaderBits(16));
     if (height_ < 1 || height_ > 8192) {
         raiseDecodeFailure(JpegError::badHeight);
     }
-    width_ = static_cast<std::int32_t>(headerBits(16));
+    width_ = static_cast<std::int32_t>(getHeaderBits(16));
     if (width_ < 1 || width_ > 8192) {
         raiseDecodeFailure(JpegError::badWidth);
     }
-    const std::int32_t count = static_cast<std::int32_t>(headerBits(8));
+    const std::int32_t count = static_cast<std::int32_t>(getHeaderBits(8));
     if (count > maxComponents) {
         raiseDecodeFailure(JpegError::tooManyComponents);
     }
@@ -126,25 +126,25 @@ void JpegDecoder::parseFrameHeader() {
     componentCount_ = count;
     for (int c = 0; c < count; ++c) {
         FrameComponent& component = components_[c];
-        component.componentId = static_cast<std::int32_t>(headerBits(8));
-        component.hSamp = static_cast<std::int32_t>(headerBits(4));
-        component.vSamp = static_cast<std::int32_t>(headerBits(4));
-        component.quantSelector = static_cast<std::int32_t>(headerBits(8));
+        component.componentId = static_cast<std::int32_t>(getHeaderBits(8));
+        component.hSamp = static_cast<std::int32_t>(getHeaderBits(4));
+        component.vSamp = static_cast<std::int32_t>(getHeaderBits(4));
+        component.quantSelector = static_cast<std::int32_t>(getHeaderBits(8));
     }
 }
 
 void JpegDecoder::parseHuffmanTables() {
-    const std::int32_t length = static_cast<std::int32_t>(headerBits(16));
+    const std::int32_t length = static_cast<std::int32_t>(getHeaderBits(16));
     if (length < 2) {
         raiseDecodeFailure(JpegError::huffmanBadLength);
     }
     std::int32_t remaining = length - 2;
     while (remaining != 0) {
-        const std::uint32_t classAndDestination = headerBits(8);
+        const std::uint32_t classAndDestination = getHeaderBits(8);
         std::uint8_t counts[17] = {};
         std::int32_t sum = 0;
         for (int n = 1; n <= 16; ++n) {
-            counts[n] = static_cast<std::uint8_t>(headerBits(8));
+            counts[n] = static_cast<std::uint8_t>(getHeaderBits(8));
             sum += counts[n];
         }
         if (sum > 255) {
@@ -152,7 +152,7 @@ void JpegDecoder::parseHuffmanTables() {
         }
         std::uint8_t symbols[256] = {};
         for (int i = 0; i < sum; ++i) {
-            symbols[i] = static_cast<std::uint8_t>(headerBits(8));
+            symbols[i] = static_cast<std::uint8_t>(getHeaderBits(8));
         }
         if (remaining < 17 + sum) {
             raiseDecodeFailure(JpegError::huffmanBadLength);
@@ -166,24 +166,24 @@ void JpegDecoder::parseHuffmanTables() {
         if (slot >= 8) {
             raiseDecodeFailure(JpegError::huffmanBadClassOrSlot);
         }
-        HuffmanSpec& spec = huffmanSpecs_[slot];
-        if (spec.counts == nullptr) {
-            spec.counts = static_cast<std::uint8_t*>(allocateBlock(17));
-            spec.symbols = static_cast<std::uint8_t*>(allocateBlock(256));
+        HuffmanSpec& sent = huffmanSpecs_[slot];
+        if (sent.counts == nullptr) {
+            sent.counts = static_cast<std::uint8_t*>(allocateBlock(17));
+            sent.symbols = static_cast<std::uint8_t*>(allocateBlock(256));
         }
-        std::copy(counts, counts + 17, spec.counts);
-        std::copy(symbols, symbols + 256, spec.symbols);
+        std::copy(counts, counts + 17, sent.counts);
+        std::copy(symbols, symbols + 256, sent.symbols);
     }
 }
 
 void JpegDecoder::parseQuantTables() {
-    const std::int32_t length = static_cast<std::int32_t>(headerBits(16));
+    const std::int32_t length = static_cast<std::int32_t>(getHeaderBits(16));
     if (length < 2) {
         raiseDecodeFailure(JpegError::quantBadLength);
     }
     std::int32_t remaining = length - 2;
     while (remaining != 0) {
-        const std::uint32_t precisionAndDestination = headerBits(8);
+        const std::uint32_t precisionAndDestination = getHeaderBits(8);
         const std::uint32_t destination = precisionAndDestination & 15;
         if (destination > 3) {
             raiseDecodeFailure(JpegError::quantBadDestination);
@@ -194,7 +194,7 @@ void JpegDecoder::parseQuantTables() {
         }
         std::int16_t* table = quantTables_[destination];
         for (int k = 0; k < 64; ++k) {
-            const std::uint32_t value = headerBits(wide ? 16 : 8);
+            const std::uint32_t value = getHeaderBits(wide ? 16 : 8);
             if (scaledDequant_) {
                 // Natural order, with the fast transform's scale factors folded in.
                 const int z = zigzagToNatural[k];
@@ -212,15 +212,15 @@ void JpegDecoder::parseQuantTables() {
 }
 
 void JpegDecoder::parseScanHeader() {
-    const std::int32_t length = static_cast<std::int32_t>(headerBits(16));
-    const std::int32_t count = static_cast<std::int32_t>(headerBits(8));
+    const std::int32_t length = static_cast<std::int32_t>(getHeaderBits(16));
+    const std::int32_t count = static_cast<std::int32_t>(getHeaderBits(8));
     if (length - 3 != 2 * count + 3 || count < 1 || count > maxComponents) {
         raiseDecodeFailure(JpegError::badScanHeader);
     }
     scanComponentCount_ = count;
     for (int i = 0; i < count; ++i) {
-        const std::int32_t id = static_cast<std::int32_t>(headerBits(8));
-        const std::uint32_t tables = headerBits(8);
+        const std::int32_t id = static_cast<std::int32_t>(getHeaderBits(8));
+        const std::uint32_t tables = getHeaderBits(8);
         int found = -1;
         for (int c = 0; c < componentCount_ && found < 0; ++c) {
             if (components_[c].componentId == id) {
@@ -238,10 +238,10 @@ void JpegDecoder::parseScanHeader() {
         components_[found].dcSelector = static_cast<std::int32_t>(tables >> 4);
         components_[found].acSelector = static_cast<std::int32_t>(tables & 15) + 4;
     }
-    spectralStart_ = static_cast<std::int32_t>(headerBits(8));
-    spectralEnd_ = static_cast<std::int32_t>(headerBits(8));
-    approxHigh_ = static_cast<std::int32_t>(headerBits(4));
-    approxLow_ = static_cast<std::int32_t>(headerBits(4));
+    spectralStart_ = static_cast<std::int32_t>(getHeaderBits(8));
+    spectralEnd_ = static_cast<std::int32_t>(getHeaderBits(8));
+    approxHigh_ = static_cast<std::int32_t>(getHeaderBits(4));
+    approxLow_ = static_cast<std::int32_t>(getHeaderBits(4));
     if (!progressive_) {
         spectralStart_ = 0;
         spectralEnd_ = 63;
@@ -301,14 +301,14 @@ void JpegDecoder::checkScanTables() {
 
 void JpegDecoder::buildScanTables() {
     for (int slot = 0; slot < 8; ++slot) {
-        const HuffmanSpec& spec = huffmanSpecs_[slot];
-        if (spec.counts == nullptr) {
+        const HuffmanSpec& sent = huffmanSpecs_[slot];
+        if (sent.counts == nullptr) {
             continue;
         }
         if (decodingTables_[slot] == nullptr) {
-            decodingTables_[slot] = static_cast<HuffmanDecodingTable*>(allocateBlock(sizeof(HuffmanDecodingTable)));
+            decodingTables_[slot] = static_cast<DecodingTable*>(allocateBlock(sizeof(DecodingTable)));
         }
-        if (!buildDecodingTable(*decodingTables_[slot], spec.counts, spec.symbols)) {
+        if (!buildDecodingTable(*decodingTables_[slot], sent.counts, sent.symbols)) {
             raiseDecodeFailure(JpegError::huffmanCodesOverfull);
         }
     }

@@ -111,7 +111,7 @@ void JpegDecoder::walkProgressiveScan() {
 void JpegDecoder::decodeDcFirst(int c, int x, int y) {
     CoefficientPlanes& plane = planes_[c];
     const std::size_t at = blockIndex(plane, x, y);
-    const int size = decodeHuffmanSymbol(*decodingTables_[components_[c].dcSelector], entropy32_, input_);
+    const int size = decodeSymbol(*decodingTables_[components_[c].dcSelector], entropy32_, input_);
     if (size > 16) {
         raiseDecodeFailure(JpegError::dcSizeOver16);
     }
@@ -137,9 +137,9 @@ void JpegDecoder::decodeAcFirst(int c, int x, int y) {
     }
     CoefficientPlanes& plane = planes_[c];
     std::int16_t* block = plane.ac + blockIndex(plane, x, y) * 64;
-    const HuffmanDecodingTable& table = *decodingTables_[components_[c].acSelector];
+    const DecodingTable& table = *decodingTables_[components_[c].acSelector];
     for (int k = spectralStart_; k <= spectralEnd_;) {
-        const int rs = decodeHuffmanSymbol(table, entropy32_, input_);
+        const int rs = decodeSymbol(table, entropy32_, input_);
         const int r = rs >> 4;
         const int s = rs & 15;
         if (s != 0) {
@@ -168,9 +168,9 @@ void JpegDecoder::decodeAcRefine(int c, int x, int y) {
     };
     int k = spectralStart_;
     if (endOfBandRun_ == 0) {
-        const HuffmanDecodingTable& table = *decodingTables_[components_[c].acSelector];
+        const DecodingTable& table = *decodingTables_[components_[c].acSelector];
         while (k <= spectralEnd_) {
-            const int rs = decodeHuffmanSymbol(table, entropy32_, input_);
+            const int rs = decodeSymbol(table, entropy32_, input_);
             int r = rs >> 4;
             const int s = rs & 15;
             std::int32_t newValue = 0;

@@ -45,13 +45,13 @@ Reader JpegDecoder::decodeMcuRowWith(Reader reader) {
             }
             reader.ensure(input);
             // A DC table's sizes read as symbols of run 0 in the one-step table.
-            const HuffmanDecodingTable& dc = *blockDcTable_[b];
+            const DecodingTable& dc = *blockDcTable_[b];
             const std::int32_t fastDc = dc.fastAc[reader.peek16() >> (16 - fastAcBits)];
             if (fastDc != 0 && ((fastDc >> 8) & 15) == 0) {
                 reader.consume(input, fastDc & 63);
                 dcPredictor_[c] += static_cast<std::uint32_t>(fastDc >> 16);
             } else {
-                const int dcSize = decodeHuffmanSymbol(dc, reader, input);
+                const int dcSize = decodeSymbol(dc, reader, input);
                 if (dcSize > 16) {
                     raiseDecodeFailure(JpegError::dcSizeOver16);
                 }
@@ -62,7 +62,7 @@ Reader JpegDecoder::decodeMcuRowWith(Reader reader) {
             coefficients[0] = scaled ? low16(dcPredictor_[c])
                                      : low16(dcPredictor_[c] * static_cast<std::uint32_t>(quant[0]));
 
-            const HuffmanDecodingTable& ac = *blockAcTable_[b];
+            const DecodingTable& ac = *blockAcTable_[b];
             int k = 1;
             while (k < 64) {
                 reader.ensure(input);
@@ -84,7 +84,7 @@ Reader JpegDecoder::decodeMcuRowWith(Reader reader) {
                     ++k;
                     continue;
                 }
-                const int rs = decodeHuffmanSymbol(ac, reader, input);
+                const int rs = decodeSymbol(ac, reader, input);
                 const int r = rs >> 4;
                 const int s = rs & 15;
                 if (s != 0) {

@@ -15,7 +15,7 @@ namespace {
 struct BufferOver {
     explicit BufferOver(std::vector<std::uint8_t> bytes, std::int32_t chunk = 1 << 20) : stream(std::move(bytes), chunk) {
         input.attach(&stream);
-        input.refill();
+        input.refillInput();
     }
     TestMemoryStream stream;
     JpegInputBuffer input;
@@ -159,7 +159,7 @@ TEST(JpegInputBuffer, CountsDeliveredBytesAndFailsOnAReadError) {
     input.attach(&failing);
     bool raised = false;
     try {
-        input.refill();
+        input.refillInput();
     } catch (const JpegDecodeFailure& failure) {
         raised = failure.code == -232;
     }

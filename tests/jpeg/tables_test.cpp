@@ -37,7 +37,7 @@ std::vector<Code> canonicalCodes(const std::uint8_t counts[17], const std::uint8
 }
 
 void expectEveryCodeDecodes(const std::uint8_t counts[17], const std::uint8_t symbols[256]) {
-    HuffmanDecodingTable table;
+    DecodingTable table;
     ASSERT_TRUE(buildDecodingTable(table, counts, symbols));
     const std::vector<Code> codes = canonicalCodes(counts, symbols);
     // All codes back to back, then a marker; each must decode to its symbol and length.
@@ -49,12 +49,12 @@ void expectEveryCodeDecodes(const std::uint8_t counts[17], const std::uint8_t sy
     TestMemoryStream stream(b.bytes);
     JpegInputBuffer input;
     input.attach(&stream);
-    input.refill();
+    input.refillInput();
     JpegEntropyBitReader32 narrow;
     narrow.prime(input);
     for (const Code& code : codes) {
         EXPECT_EQ(table.codeLength[code.symbol], code.length);
-        EXPECT_EQ(decodeHuffmanSymbol(table, narrow, input), code.symbol) << "length " << code.length;
+        EXPECT_EQ(decodeSymbol(table, narrow, input), code.symbol) << "length " << code.length;
     }
 }
 
@@ -92,7 +92,7 @@ TEST(JpegHuffmanTable, ShortCodesFillTheirLookupSpans) {
     counts[1] = 1;  // 0
     counts[2] = 1;  // 10
     counts[3] = 1;  // 110
-    HuffmanDecodingTable table;
+    DecodingTable table;
     ASSERT_TRUE(buildDecodingTable(table, counts, symbols));
     for (int i = 0; i < 128; ++i) {
         EXPECT_EQ(table.lookup[i], 7);
@@ -111,7 +111,7 @@ TEST(JpegHuffmanTable, CountsThatOverfillTheirLengthsAreRefused) {
     std::uint8_t symbols[256] = {};
     counts[1] = 2;
     counts[2] = 1;  // 0, 1 and then 10: no room
-    HuffmanDecodingTable table;
+    DecodingTable table;
     EXPECT_FALSE(buildDecodingTable(table, counts, symbols));
     counts[2] = 0;
     EXPECT_TRUE(buildDecodingTable(table, counts, symbols));
@@ -142,7 +142,7 @@ TEST(JpegHuffmanTable, OneStepEntriesAgreeWithTheStepwiseDecode) {
     }
     symbols[0] = 0x00;  // end of block
     symbols[5] = 0xF0;  // zero run
-    HuffmanDecodingTable table;
+    DecodingTable table;
     ASSERT_TRUE(buildDecodingTable(table, counts, symbols));
     int oneStep = 0;
     for (std::uint32_t index = 0; index < (1u << fastAcBits); ++index) {
@@ -153,7 +153,7 @@ TEST(JpegHuffmanTable, OneStepEntriesAgreeWithTheStepwiseDecode) {
         ++oneStep;
         PatternReader reader{(index << (32 - fastAcBits)) | ((1u << (32 - fastAcBits)) - 1)};
         int unused = 0;
-        const int rs = decodeHuffmanSymbol(table, reader, unused);
+        const int rs = decodeSymbol(table, reader, unused);
         const int size = rs & 15;
         EXPECT_EQ((entry >> 8) & 15, rs >> 4) << index;
         if (size == 0) {
