@@ -95,8 +95,10 @@ private:
     void requireFrameQuantTables();
     void resetScanState();
     void beginScanBits();
-    void setUpSequentialScan();
-    void setUpProgressiveScan();
+    void setUpSequentialScan();  // reads the first scan header, then setUpScan
+    // For the scan header just read: geometry, tables, DC predictors, restart counters and the
+    // hand-over to the entropy decoder.
+    void setUpScan();
 
     // Sequential entropy decoding and restarts (jpeg_sequential.cpp).
     void decodeMcuRow();

@@ -362,26 +362,19 @@ void JpegDecoder::setUpSequentialScan() {
         raiseDecodeFailure(JpegError::unexpectedMarker);
     }
     parseScanHeader();
+    setUpScan();
+}
+
+void JpegDecoder::setUpScan() {
     computeScanGeometry();
-    // The scan's MCU row is decoded straight into the output's coefficient buffer.
-    if (mcusPerScanLine_ * blocksInMcu_ > blocksPerMcuRow_) {
+    // A sequential scan's MCU row is decoded straight into the output's coefficient buffer.
+    if (!progressive_ && mcusPerScanLine_ * blocksInMcu_ > blocksPerMcuRow_) {
         raiseDecodeFailure(JpegError::scanRowTooWide);
     }
     checkScanTables();
     buildScanTables();
     requireScanQuantTables();
     resetScanState();
-    wideReader_ = fastPath_;
-    beginScanBits();
-}
-
-void JpegDecoder::setUpProgressiveScan() {
-    parseScanHeader();
-    computeScanGeometry();
-    checkScanTables();
-    buildScanTables();
-    requireScanQuantTables();
-    resetScanState();
-    wideReader_ = false;
+    wideReader_ = fastPath_ && !progressive_;
     beginScanBits();
 }

@@ -56,7 +56,8 @@ void JpegDecoder::decodeProgressiveScans() {
         if (marker != 0xDA) {
             raiseDecodeFailure(JpegError::unexpectedMarker);
         }
-        setUpProgressiveScan();
+        parseScanHeader();
+        setUpScan();
         if (spectralStart_ > spectralEnd_ || spectralEnd_ > 63 || (spectralStart_ == 0 && spectralEnd_ != 0) ||
             (spectralStart_ > 0 && scanComponentCount_ != 1)) {
             raiseDecodeFailure(JpegError::badProgressiveScan);
