@@ -65,12 +65,13 @@ void DirectDrawObject::forget(SurfaceObject* surface) {
 }
 
 void DirectDrawObject::giveUpExclusive() {
-    if (modeSet_) {
+    // A mode that another program has changed since we set it is no longer ours to undo.
+    if (modeSet_ && !foreignModeChanged()) {
         host().restoreDisplayMode();
-        modeSet_ = false;
         ++modeGeneration_;
-        foreignBaseline_ = host().foreignModeChangeCount();
     }
+    modeSet_ = false;
+    foreignBaseline_ = host().foreignModeChangeCount();
     if (exclusiveHolder == this) {
         exclusiveHolder = nullptr;
         setWindowFullScreen(window_, false);

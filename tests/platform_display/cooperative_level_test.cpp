@@ -137,6 +137,25 @@ TEST_F(DirectDrawCooperativeLevelTest, GivingUpExclusiveModeRestoresTheDesktop) 
     EXPECT_EQ(host.desktopMode().width, 1024);
 }
 
+TEST_F(DirectDrawCooperativeLevelTest, AModeAnotherProgramChangedIsNotUndoneWhenGivingUp) {
+    ASSERT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    ASSERT_EQ(dd->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+    host.scheduleFault(100,
+                       HeadlessFault::changeModeElsewhere(DisplayMode{1280, 1024, PixelLayout::Rgb565, 60}));
+    host.advanceClock(100);
+    ASSERT_EQ(dd->TestCooperativeLevel(), DDERR_WRONGMODE);
+
+    // The display stays in the other program's mode, so what the screen's device context and a
+    // new DirectDraw object report agree.
+    ASSERT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_NORMAL), DD_OK);
+    EXPECT_EQ(host.desktopMode().width, 1280);
+    EXPECT_EQ(host.desktopMode().layout, PixelLayout::Rgb565);
+    DDSURFACEDESC2 d = blankDesc();
+    ASSERT_EQ(dd->GetDisplayMode(&d), DD_OK);
+    EXPECT_EQ(d.dwWidth, 1280u);
+    EXPECT_EQ(d.dwHeight, 1024u);
+}
+
 TEST_F(DirectDrawCooperativeLevelTest, SurfacesOfTheOldModeAreLostAfterAModeSwitch) {
     ASSERT_EQ(dd->SetCooperativeLevel(fakeWindow(), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
     ASSERT_EQ(dd->SetDisplayMode(800, 600, 32, 0, 0), DD_OK);
