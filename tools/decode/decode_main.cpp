@@ -65,6 +65,14 @@ bool readInput(const std::string& path, std::vector<std::uint8_t>& bytes, std::s
     return true;
 }
 
+// readInput with its reason reported on stderr.
+bool loadInput(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    std::string why;
+    if (readInput(path, bytes, why)) return true;
+    std::fprintf(stderr, "tavrelle-decode: cannot read %s: %s\n", path.c_str(), why.c_str());
+    return false;
+}
+
 // The decoder reads an empty file as an empty buffer, not as a source that cannot be read.
 const std::uint8_t* bufferOf(const std::vector<std::uint8_t>& bytes) {
     static const std::uint8_t noBytes = 0;
@@ -73,11 +81,7 @@ const std::uint8_t* bufferOf(const std::vector<std::uint8_t>& bytes) {
 
 int printInfo(const std::string& input) {
     std::vector<std::uint8_t> bytes;
-    std::string why;
-    if (!readInput(input, bytes, why)) {
-        std::fprintf(stderr, "tavrelle-decode: cannot read %s: %s\n", input.c_str(), why.c_str());
-        return exitInputOutput;
-    }
+    if (!loadInput(input, bytes)) return exitInputOutput;
     MemoryJpegStream stream(bufferOf(bytes), static_cast<std::int32_t>(bytes.size()));
     JpegDecoder decoder(&stream, true);
     if (decoder.errorCode() != 0) return decodeFailure(input, decoder.errorCode());
@@ -94,11 +98,7 @@ int printInfo(const std::string& input) {
 
 int decodeToPnm(const std::string& input, const std::string& output, bool accurate) {
     std::vector<std::uint8_t> bytes;
-    std::string why;
-    if (!readInput(input, bytes, why)) {
-        std::fprintf(stderr, "tavrelle-decode: cannot read %s: %s\n", input.c_str(), why.c_str());
-        return exitInputOutput;
-    }
+    if (!loadInput(input, bytes)) return exitInputOutput;
     MemoryJpegStream stream(bufferOf(bytes), static_cast<std::int32_t>(bytes.size()));
     DecodedPicture picture(!accurate);
     JpegDecoder decoder(&stream, picture.fastPath);
