@@ -10,7 +10,7 @@
 #   4. M turns on the digit mosaic: the picture turns into solid 8x16 cells, so far fewer pixels
 #      differ from their left neighbour;
 #   5. Esc ends the process with exit status 0.
-# The checks of rows 328-332 run within the first 30 s, before the overlay picture first fades in.
+# The checks of rows 328-332 keep clear of the overlay picture's fade (see avoid_overlay).
 # Usage: wine_player_test.sh PROGRAM_BUILD_DIR PROBE_BUILD_DIR WINE_PREFIX WORK_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -57,6 +57,19 @@ fi
 
 client_origin() { IFS=, read -r cx cy cw ch <<<"$(inspect_value client)"; }
 
+# The overlay picture fades in 30 s after the scene's first frame and out again 8 s later; that
+# first frame comes within a few seconds of the start. Shots that check rows 328-332 are therefore
+# taken within the first 28 s, or after 46 s and before 66 s.
+avoid_overlay() {
+    local t=$((SECONDS - started))
+    if [ "$t" -ge 28 ] && [ "$t" -lt 46 ]; then
+        log "waiting until the overlay fade is over ($t s after start)"
+        sleep $((46 - t))
+    elif [ "$t" -ge 64 ]; then
+        die "$t s after start: too late to check the picture before the next overlay fade"
+    fi
+}
+
 shoot_pair() {
     sleep 1.0
     screenshot "$work/$1-a.png"
@@ -70,7 +83,6 @@ scaled_row() { echo $((($1 * $2) / 540)); }
 # expect_animated NAME X Y W H: the lower band moves, rows 328-332 stand still.
 expect_animated() {
     local name=$1 x=$2 y=$3 w=$4 h=$5
-    [ $((SECONDS - started)) -lt 29 ] || die "$name: reached only $((SECONDS - started)) s after start; the overlay fade would disturb the check"
     local still_top still_rows low_top low_rows still moving
     still_top=$(($(scaled_row 328 "$h") + 1))
     still_rows=$(($(scaled_row 333 "$h") - still_top - 1))
@@ -100,51 +112,48 @@ client_origin
 log "window client area at $cx,$cy size ${cw}x${ch}, screen $(inspect_value screen), menu $(inspect_value menu)"
 [ "$cw" = 720 ] && [ "$ch" = 540 ] || die "the client area is ${cw}x${ch}, expected 720x540"
 [ "$(inspect_value menu)" = 1 ] || die "the window has no menu"
+avoid_overlay
 shoot_pair window
 expect_animated window "$cx" "$cy" 720 540
 window_x=$cx
 window_y=$cy
 
-# --- 2. full screen and back
-send_alt_enter
-deadline=$((SECONDS + 20))
-while :; do
+# in_full_screen: the window covers the whole display and has no menu.
+in_full_screen() {
     wine_inspect Tavrelle
     screen_size=$(inspect_value screen)
     screen_size=${screen_size%x*}
-    [ "$(inspect_value client)" = "0,0,${screen_size/x/,}" ] && [ "$(inspect_value menu)" = 0 ] && break
-    [ $SECONDS -lt $deadline ] || die "Alt+Enter: no full screen (client $(inspect_value client), screen $(inspect_value screen), menu $(inspect_value menu))"
-    sleep 0.5
-done
+    [ "$(inspect_value client)" = "0,0,${screen_size/x/,}" ] && [ "$(inspect_value menu)" = 0 ]
+}
+# in_window: the 720x540 client area with its menu.
+in_window() {
+    wine_inspect Tavrelle
+    client_origin
+    [ "$cw" = 720 ] && [ "$ch" = 540 ] && [ "$(inspect_value menu)" = 1 ]
+}
+window_state() { printf 'client %s, screen %s, menu %s' "$(inspect_value client)" "$(inspect_value screen)" "$(inspect_value menu)"; }
+
+# --- 2. full screen and back
+wait_for_input_ready Tavrelle 20
+press_until 24 in_full_screen alt+Return || die "Alt+Enter: no full screen ($(window_state))"
 full_w=${screen_size%x*}
 full_h=${screen_size#*x}
 log "full screen: mode $(inspect_value screen), window covers it without a menu"
+avoid_overlay
 shoot_pair full-screen
 expect_animated full-screen 0 0 "$full_w" "$full_h"
 
-send_alt_enter
-deadline=$((SECONDS + 20))
-while :; do
-    wine_inspect Tavrelle
-    client_origin
-    [ "$cw" = 720 ] && [ "$ch" = 540 ] && [ "$(inspect_value menu)" = 1 ] && break
-    [ $SECONDS -lt $deadline ] || die "second Alt+Enter: the window did not come back (client $(inspect_value client), menu $(inspect_value menu))"
-    sleep 0.5
-done
+wait_for_input_ready Tavrelle 20
+press_until 24 in_window alt+Return || die "second Alt+Enter: the window did not come back ($(window_state))"
 log "back in the window at $cx,$cy (was $window_x,$window_y)"
 [ "$cx,$cy" = "$window_x,$window_y" ] || die "the window came back at $cx,$cy instead of $window_x,$window_y"
+avoid_overlay
 shoot_pair window-again
 expect_animated window-again "$cx" "$cy" 720 540
 
 # --- 3. T: full screen without stretching, the 720x540 picture centred on black, and T back
-send_keys t
-deadline=$((SECONDS + 20))
-while :; do
-    wine_inspect Tavrelle
-    [ "$(inspect_value client)" = "0,0,$full_w,$full_h" ] && [ "$(inspect_value menu)" = 0 ] && break
-    [ $SECONDS -lt $deadline ] || die "T: no full screen (client $(inspect_value client), menu $(inspect_value menu))"
-    sleep 0.5
-done
+wait_for_input_ready Tavrelle 20
+press_until 24 in_full_screen t || die "T: no full screen ($(window_state))"
 shoot_pair centred
 left=$(((full_w - 720) / 2))
 top=$(((full_h - 540) / 2))
@@ -156,19 +165,13 @@ done
 moving=$(region_difference "$work/centred-a.png" "$work/centred-b.png" "720x200+$left+$((top + 340))")
 log "T: picture centred at $left,$top on black, $moving pixels of its lower band changed"
 [ "${moving:-0}" -gt 500 ] || die "T: the centred picture is not animated"
-send_keys t
-deadline=$((SECONDS + 20))
-while :; do
-    wine_inspect Tavrelle
-    client_origin
-    [ "$cw" = 720 ] && [ "$ch" = 540 ] && [ "$(inspect_value menu)" = 1 ] && break
-    [ $SECONDS -lt $deadline ] || die "second T: the window did not come back (client $(inspect_value client))"
-    sleep 0.5
-done
+wait_for_input_ready Tavrelle 20
+press_until 24 in_window t || die "second T: the window did not come back ($(window_state))"
 
 # --- 4. the digit mosaic
 area="704x300+$((cx + 8))+$((cy + 8))"
 picture_changes=$(left_neighbour_changes "$work/window-again-a.png" "$area")
+wait_for_input_ready Tavrelle 20
 send_keys m
 sleep 2.5
 screenshot "$work/mosaic.png"
@@ -179,6 +182,7 @@ log "pixels differing from their left neighbour: picture $picture_changes per mi
     die "M: the picture did not change into cells (picture $picture_changes, mosaic $mosaic_changes per mille)"
 
 # --- 5. Esc
+wait_for_input_ready Tavrelle 20
 send_keys Escape
 wait_for_exit "$pid" 20 || die "tavrelle.exe did not end within 20 s of Esc"
 [ "$WINE_EXIT_STATUS" = 0 ] || die "tavrelle.exe ended with status $WINE_EXIT_STATUS ($(cat "$work/tavrelle.log"))"

@@ -68,12 +68,21 @@ expect_live "$work/window-a.png" "$work/window-b.png" "$cx" "$cy" 720 540
 log "windowed picture is live"
 
 # full_screen KEY WIDTH HEIGHT GREY_EXPECTED TOLERANCE NAME
-full_screen() {
-    send_keys "$1"
-    wait_for_screen TavrelleProbe 20 "${2}x${3}" || die "key $1: the mode did not become ${2}x${3} ($(inspect_value screen))"
-    sleep 0.5
+# in_mode WIDTH HEIGHT: the display has that size and the probe's window covers it.
+want_w=0
+want_h=0
+in_mode() {
     wine_inspect TavrelleProbe
-    [ "$(inspect_value client)" = "0,0,$2,$3" ] || die "key $1: window client is $(inspect_value client), expected 0,0,$2,$3"
+    case "$(inspect_value screen)" in "${want_w}x${want_h}"x*) ;; *) return 1 ;; esac
+    [ "$(inspect_value client)" = "0,0,$want_w,$want_h" ]
+}
+
+full_screen() {
+    want_w=$2
+    want_h=$3
+    wait_for_input_ready TavrelleProbe 20
+    press_until 30 in_mode "$1" ||
+        die "key $1: no full screen at ${2}x${3} (screen $(inspect_value screen), client $(inspect_value client))"
     shoot_pair "$6"
     expect_bars "$work/$6-a.png" 0 0 "$2" "$3" "$5" "$4"
     expect_live "$work/$6-a.png" "$work/$6-b.png" 0 0 "$2" "$3"
@@ -86,8 +95,14 @@ full_screen 2 800 600 "123 125 123" 4 mode-800x600x16
 grey16=$(pixel_rgb "$work/mode-800x600x16-a.png" 700 50)
 [ "$grey16" != "127 127 127" ] || die "800x600x16 shows the grey bar unquantised: not a 16-bit mode"
 
-send_keys w
-wait_for_screen TavrelleProbe 20 1024x768 || die "key w: the desktop mode did not come back"
+in_window() {
+    wine_inspect TavrelleProbe
+    case "$(inspect_value screen)" in 1024x768x*) ;; *) return 1 ;; esac
+    client_origin
+    [ "$cw" = 720 ] && [ "$ch" = 540 ]
+}
+wait_for_input_ready TavrelleProbe 20
+press_until 30 in_window w || die "key w: the window did not come back (screen $(inspect_value screen), client $(inspect_value client))"
 sleep 0.5
 wine_inspect TavrelleProbe
 client_origin
@@ -97,6 +112,7 @@ expect_bars "$work/window-again-a.png" "$cx" "$cy" 720 540 2 "127 127 127"
 expect_live "$work/window-again-a.png" "$work/window-again-b.png" "$cx" "$cy" 720 540
 log "back in the window, picture live"
 
+wait_for_input_ready TavrelleProbe 20
 send_keys Escape
 wait_for_exit "$pid" 20 || die "the probe did not end within 20 s of Esc"
 [ "$WINE_EXIT_STATUS" = 0 ] || die "the probe ended with status $WINE_EXIT_STATUS (log: $(cat "$work/probe.log"))"

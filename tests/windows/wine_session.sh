@@ -134,15 +134,41 @@ wait_for_window() {
     return 1
 }
 
-# wait_for_screen CLASS SECONDS WIDTHxHEIGHT: until the display mode has that size.
-wait_for_screen() {
-    local class=$1 seconds=$2 size=$3 start=$SECONDS
+# wait_for_input_ready CLASS SECONDS: until the window is in the foreground with the keyboard focus
+# and no Alt held, then a moment more for the display to settle. Keys sent earlier can get lost
+# while Wine is still rebuilding the window after a display change (slow on a loaded machine).
+wait_for_input_ready() {
+    local class=$1 seconds=$2 start=$SECONDS
     while [ $((SECONDS - start)) -lt "$seconds" ]; do
         wine_inspect "$class"
-        case "$(inspect_value screen)" in "$size"x*) return 0 ;; esac
+        if [ "$(inspect_value foreground)" = 1 ] && [ "$(inspect_value focus)" = 1 ] && [ "$(inspect_value alt)" = 0 ]; then
+            sleep 0.5
+            return 0
+        fi
+        sleep 0.3
+    done
+    log "warning: $class is not ready for keys after $seconds s ($(printf '%s ' $WINE_INSPECT))"
+    return 0
+}
+
+# press_until SECONDS CHECK KEYS...: sends the keys (send_alt_enter when KEYS is alt+Return) until
+# CHECK (a command) succeeds; a press with no effect after half the time counts as lost and is
+# sent once more. Returns 1 when CHECK still fails at the end.
+press_until() {
+    local seconds=$1 check=$2
+    shift 2
+    local start=$SECONDS resent=0
+    if [ "$*" = alt+Return ]; then send_alt_enter; else send_keys "$@"; fi
+    while :; do
+        "$check" && return 0
+        if [ $resent = 0 ] && [ $((SECONDS - start)) -ge $((seconds / 2)) ]; then
+            log "the key $* had no effect after $((SECONDS - start)) s; sending it once more"
+            if [ "$*" = alt+Return ]; then send_alt_enter; else send_keys "$@"; fi
+            resent=1
+        fi
+        [ $((SECONDS - start)) -lt "$seconds" ] || return 1
         sleep 0.5
     done
-    return 1
 }
 
 # wait_for_exit PID SECONDS: the program's exit status in WINE_EXIT_STATUS; 1 on timeout.
