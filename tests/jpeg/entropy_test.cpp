@@ -151,6 +151,32 @@ JpegStreamBuilder progressiveHeader(int blocks) {
     return b;
 }
 
+// Both decoder paths show the progressive stream as the sequential picture of the same final
+// coefficients.
+void expectSameAsSequential(const std::vector<std::uint8_t>& progressive, const std::vector<int>& dc,
+                            const Blocks& ac) {
+    const std::vector<std::uint8_t> sequential = sequentialOf(dc, ac);
+    for (bool fast : {false, true}) {
+        EXPECT_EQ(pixelsOf(progressive, fast), pixelsOf(sequential, fast)) << "fast " << fast;
+    }
+}
+
+// The two-block picture of the successive-approximation cases up to its AC refinement scan; its
+// final coefficients are DC 13 and -6, block 0 with 5 at position 1 and -1 at position 3, block 1
+// with 3 at position 2.
+JpegStreamBuilder approximationScansBeforeAcRefinement() {
+    JpegStreamBuilder b = progressiveHeader(2);
+    // DC first with Al = 1: 13 >> 1 = 6, -6 >> 1 = -3; refinement sends the low bits 1 and 0.
+    b.scan({{1, 0, 0}}, 0, 0, 0, 1).dcValue(6).dcValue(-9).flush();
+    b.scan({{1, 0, 0}}, 0, 0, 1, 0).bits(1, 1).bits(0, 1).flush();
+    // AC first with Al = 1: 5 -> 2 at position 1; 3 -> 1 at position 2 of block 1.
+    b.scan({{1, 0, 0}}, 1, 63, 0, 1).acValue(0, 2).endOfBlock().acValue(1, 1).endOfBlock().flush();
+    return b;
+}
+
+const std::vector<int> approximationDc = {13, -6};
+const Blocks approximationAc = {{{1, 5}, {3, -1}}, {{2, 3}}};
+
 TEST(JpegProgressive, EndOfBandRunSpansTheFollowingBlocks) {
     const std::vector<int> dc = {16, -8, 24, 0};
     const Blocks ac = {{{1, 20}}, {}, {}, {{2, -20}, {5, 9}}};
@@ -166,44 +192,25 @@ TEST(JpegProgressive, EndOfBandRunSpansTheFollowingBlocks) {
     // Block 0: one value, then an EOB run of 2^1 + 1 = 3 that also covers blocks 1 and 2.
     b.acValue(0, 20).symbol(0x10).bits(1, 1);
     b.acValue(1, -20).acValue(2, 9).endOfBlock().flush().eoi();
-    for (bool fast : {false, true}) {
-        EXPECT_EQ(pixelsOf(b.bytes, fast), pixelsOf(sequentialOf(dc, ac), fast)) << "fast " << fast;
-    }
+    expectSameAsSequential(b.bytes, dc, ac);
 }
 
 TEST(JpegProgressive, SuccessiveApproximationRefinesDcAndAcBits) {
-    // Final coefficients: DC 13 and -6; block 0 has 5 at position 1 and -1 at position 3.
-    const std::vector<int> dc = {13, -6};
-    const Blocks ac = {{{1, 5}, {3, -1}}, {{2, 3}}};
-    JpegStreamBuilder b = progressiveHeader(2);
-    // DC first with Al = 1: 13 >> 1 = 6, -6 >> 1 = -3; refinement sends the low bits 1 and 0.
-    b.scan({{1, 0, 0}}, 0, 0, 0, 1).dcValue(6).dcValue(-9).flush();
-    b.scan({{1, 0, 0}}, 0, 0, 1, 0).bits(1, 1).bits(0, 1).flush();
-    // AC first with Al = 1: 5 -> 2 at position 1; 3 -> 1 at position 2 of block 1.
-    b.scan({{1, 0, 0}}, 1, 63, 0, 1).acValue(0, 2).endOfBlock().acValue(1, 1).endOfBlock().flush();
+    JpegStreamBuilder b = approximationScansBeforeAcRefinement();
     // AC refinement: block 0 gets a new -1 at position 3 (one zero skipped, sign bit 0) with the
     // correction bit 1 for position 1 read on the way; block 1's coefficient at 2 takes bit 1.
     b.scan({{1, 0, 0}}, 1, 63, 1, 0).symbol(0x11).bits(0, 1).bits(1, 1).endOfBlock();
     b.endOfBlock().bits(1, 1).flush().eoi();
-    for (bool fast : {false, true}) {
-        EXPECT_EQ(pixelsOf(b.bytes, fast), pixelsOf(sequentialOf(dc, ac), fast)) << "fast " << fast;
-    }
+    expectSameAsSequential(b.bytes, approximationDc, approximationAc);
 }
 
 TEST(JpegProgressive, RefinementEndOfBandRunOnlyRefinesTheBlocksItCovers) {
     // As above, but block 0 ends with an EOB run of 2^1 + 0 = 2 that also covers block 1, whose
     // coefficient at 2 then takes its correction bit without a symbol of its own.
-    const std::vector<int> dc = {13, -6};
-    const Blocks ac = {{{1, 5}, {3, -1}}, {{2, 3}}};
-    JpegStreamBuilder b = progressiveHeader(2);
-    b.scan({{1, 0, 0}}, 0, 0, 0, 1).dcValue(6).dcValue(-9).flush();
-    b.scan({{1, 0, 0}}, 0, 0, 1, 0).bits(1, 1).bits(0, 1).flush();
-    b.scan({{1, 0, 0}}, 1, 63, 0, 1).acValue(0, 2).endOfBlock().acValue(1, 1).endOfBlock().flush();
+    JpegStreamBuilder b = approximationScansBeforeAcRefinement();
     b.scan({{1, 0, 0}}, 1, 63, 1, 0).symbol(0x11).bits(0, 1).bits(1, 1).symbol(0x10).bits(0, 1);
     b.bits(1, 1).flush().eoi();
-    for (bool fast : {false, true}) {
-        EXPECT_EQ(pixelsOf(b.bytes, fast), pixelsOf(sequentialOf(dc, ac), fast)) << "fast " << fast;
-    }
+    expectSameAsSequential(b.bytes, approximationDc, approximationAc);
 }
 
 TEST(JpegProgressive, RefinementSymbolOfSize2Fails) {
