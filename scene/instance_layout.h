@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "scene/block_rect.h"
+#include "scene/instance_lanes.h"
 #include "scene/instance_walk.h"
 #include "scene/scene_layer.h"
 
@@ -56,6 +57,49 @@ inline void redrawValues(SceneLayer& layer, int count, bool phases, bool steps) 
 // keeps the two kinds of work in separate tight loops.
 constexpr int batchSize = 64;
 
+// Instance i's blocks into `b`; returns 1 when its blocks exist (D at least partly inside the
+// region), else 0.
+template <bool Displaced>
+[[gnu::always_inline]] inline int layOutOne(const InstanceWalk& wx, const InstanceWalk& wy,
+                                            const std::int16_t* stepsX, const std::int16_t* stepsY, int i,
+                                            InstanceBlocks& b) {
+    wx.sourceInterval(i, b.c.x0, b.c.x1);
+    wy.sourceInterval(i, b.c.y0, b.c.y1);
+    if constexpr (Displaced) {
+        const bool okX = wx.shiftAndClip(stepsX[i], b.c.x0, b.c.x1, b.d.x0, b.d.x1);
+        const bool okY = wy.shiftAndClip(stepsY[i], b.c.y0, b.c.y1, b.d.y0, b.d.y1);
+        return okX & okY;
+    }
+    return 1;
+}
+
+#if defined(__SSE2__)
+// Instances i and i + 1 laid out together: each is written at the next free place of `out`
+// (which has room for both) and kept by advancing past it only when its blocks exist. Returns
+// the number kept.
+template <bool Displaced>
+[[gnu::always_inline]] inline int layOutPair(const InstanceLanes& lx, const InstanceLanes& ly, int i,
+                                             InstanceBlocks* out) {
+    __m128d cx0, cx1, cy0, cy1;
+    lx.sourceIntervals(i, cx0, cx1);
+    ly.sourceIntervals(i, cy0, cy1);
+    if constexpr (Displaced) {
+        __m128d dx0, dx1, dy0, dy1;
+        const __m128d inX = lx.shiftAndClip(i, cx0, cx1, dx0, dx1);
+        const __m128d inY = ly.shiftAndClip(i, cy0, cy1, dy0, dy1);
+        const int kept = _mm_movemask_pd(_mm_and_pd(inX, inY));
+        InstanceBlocks& first = out[0];
+        InstanceBlocks& second = out[kept & 1];
+        // The second's C is stored after the first's D, so a dropped first is overwritten whole.
+        InstanceLanes::storeRects(cx0, cy0, cx1, cy1, &first.c.x0, &second.c.x0);
+        InstanceLanes::storeRects(dx0, dy0, dx1, dy1, &first.d.x0, &second.d.x0);
+        return (kept & 1) + (kept >> 1);
+    }
+    InstanceLanes::storeRects(cx0, cy0, cx1, cy1, &out[0].c.x0, &out[1].c.x0);
+    return 2;
+}
+#endif
+
 // Walks the layer's instances in order and hands each whose blocks exist to `draw`. Random
 // values are drawn first (each generator is independent, so drawing them ahead of the walk
 // gives the same values as drawing them instance by instance).
@@ -69,27 +113,23 @@ void forEachInstance(SceneLayer& layer, bool redraw, Draw&& draw) {
     if (redrawPhases || (Displaced && redrawSteps))
         redrawValues(layer, count, redrawPhases, Displaced && redrawSteps);
 
-    const AxisTrack& tx = layer.trackX;
-    const AxisTrack& ty = layer.trackY;
-    const InstanceWalk wx(tx);
-    const InstanceWalk wy(ty);
-    const std::int16_t* stepsX = tx.steps.data();
-    const std::int16_t* stepsY = ty.steps.data();
-    InstanceBlocks batch[batchSize];
+    const InstanceWalk wx(layer.trackX);
+    const InstanceWalk wy(layer.trackY);
+    const std::int16_t* stepsX = layer.trackX.steps.data();
+    const std::int16_t* stepsY = layer.trackY.steps.data();
+#if defined(__SSE2__)
+    const InstanceLanes lx(layer.trackX);
+    const InstanceLanes ly(layer.trackY);
+#endif
+    InstanceBlocks batch[batchSize + 1];  // one more: instances are stored before they are kept or dropped
     for (int begin = 0; begin < count; begin += batchSize) {
         const int end = count - begin < batchSize ? count : begin + batchSize;
         int filled = 0;
-        for (int i = begin; i < end; ++i) {
-            InstanceBlocks& b = batch[filled];
-            wx.sourceInterval(i, b.c.x0, b.c.x1);
-            wy.sourceInterval(i, b.c.y0, b.c.y1);
-            if constexpr (Displaced) {
-                const bool okX = wx.shiftAndClip(stepsX[i], b.c.x0, b.c.x1, b.d.x0, b.d.x1);
-                const bool okY = wy.shiftAndClip(stepsY[i], b.c.y0, b.c.y1, b.d.y0, b.d.y1);
-                if (!(okX & okY)) continue;
-            }
-            ++filled;
-        }
+        int i = begin;
+#if defined(__SSE2__)
+        for (; i + 2 <= end; i += 2) filled += layOutPair<Displaced>(lx, ly, i, batch + filled);
+#endif
+        for (; i < end; ++i) filled += layOutOne<Displaced>(wx, wy, stepsX, stepsY, i, batch[filled]);
         for (int k = 0; k < filled; ++k) draw(batch[k]);
     }
 }
