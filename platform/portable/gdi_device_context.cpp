@@ -31,13 +31,21 @@ HGDIOBJ defaultFontObject() {
     return &builtInFont;
 }
 
-HDC createSurfaceDC() {
+namespace {
+
+// A new registered context drawing in the built-in font; null when memory runs out.
+HDC newContext(bool screen, bool handedOut) {
     auto* dc = new (std::nothrow) HDC__{};
     if (!dc) return nullptr;
-    dc->handedOut = false;
+    dc->screen = screen;
+    dc->handedOut = handedOut;
     dc->font = defaultFontObject();
     return registerDC(dc);
 }
+
+}  // namespace
+
+HDC createSurfaceDC() { return newContext(false, false); }
 
 void handOutSurfaceDC(HDC dc, const PixelTarget& target) {
     *dc = HDC__{};
@@ -49,13 +57,7 @@ void takeBackSurfaceDC(HDC dc) {
     dc->handedOut = false;
 }
 
-HDC createScreenDC() {
-    auto* dc = new (std::nothrow) HDC__{};
-    if (!dc) return nullptr;
-    dc->screen = true;
-    dc->font = defaultFontObject();
-    return registerDC(dc);
-}
+HDC createScreenDC() { return newContext(true, true); }
 
 bool destroyDC(HDC dc) {
     if (liveContexts().erase(dc) == 0) return false;
