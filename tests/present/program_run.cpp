@@ -46,20 +46,24 @@ ProgramRun::~ProgramRun() {
     portable::installResourceTable(nullptr);
 }
 
-void ProgramRun::keyDown(DWORD atMs, int virtualKey, bool alt) {
+namespace {
+
+portable::HostEvent keyEvent(portable::HostEvent::Kind kind, int virtualKey, bool alt) {
     portable::HostEvent e;
-    e.kind = portable::HostEvent::Kind::KeyDown;
+    e.kind = kind;
     e.virtualKey = virtualKey;
     e.alt = alt;
-    host.schedule(atMs, e);
+    return e;
+}
+
+}  // namespace
+
+void ProgramRun::keyDown(DWORD atMs, int virtualKey, bool alt) {
+    host.schedule(atMs, keyEvent(portable::HostEvent::Kind::KeyDown, virtualKey, alt));
 }
 
 void ProgramRun::keyUp(DWORD atMs, int virtualKey, bool alt) {
-    portable::HostEvent e;
-    e.kind = portable::HostEvent::Kind::KeyUp;
-    e.virtualKey = virtualKey;
-    e.alt = alt;
-    host.schedule(atMs, e);
+    host.schedule(atMs, keyEvent(portable::HostEvent::Kind::KeyUp, virtualKey, alt));
 }
 
 void ProgramRun::key(DWORD atMs, int virtualKey, bool alt) {
