@@ -25,6 +25,20 @@ portable::HeadlessConfig windowConfig(DWORD endAtMs) {
     return testing_support::desktopConfig(1024, 768, PixelLayout::Xrgb8888, endAtMs);
 }
 
+// Records the command lines the program launches instead of starting them, while it lives.
+struct LaunchRecorder {
+    std::vector<std::vector<std::string>> commands;
+    LaunchRecorder() {
+        portable::setProcessLauncher([this](const std::vector<std::string>& argv) {
+            commands.push_back(argv);
+            return 0;
+        });
+    }
+    ~LaunchRecorder() { portable::setProcessLauncher({}); }
+    LaunchRecorder(const LaunchRecorder&) = delete;
+    LaunchRecorder& operator=(const LaunchRecorder&) = delete;
+};
+
 TEST(Keys, MCyclesTheDisplayStyleThroughFourMosaicsBackToThePicture) {
     ProgramRun run(windowConfig(800));
     std::vector<int> styles;
@@ -161,32 +175,22 @@ TEST(Commands, TheMenuTogglesFullScreen) {
 }
 
 TEST(Commands, TheWebPageOpensTheLinkWithTheShell) {
-    std::vector<std::vector<std::string>> launched;
-    portable::setProcessLauncher([&](const std::vector<std::string>& argv) {
-        launched.push_back(argv);
-        return 0;
-    });
+    LaunchRecorder launches;
     ProgramRun run(windowConfig(300));
     run.chooseMenu(100, commandWebPage);
     EXPECT_EQ(run.run(), 0);
-    portable::setProcessLauncher({});
-    ASSERT_EQ(launched.size(), 1u);
-    ASSERT_FALSE(launched.front().empty());
-    EXPECT_EQ(launched.front().back(), "http://" + playerState.webLink);
+    ASSERT_EQ(launches.commands.size(), 1u);
+    ASSERT_FALSE(launches.commands.front().empty());
+    EXPECT_EQ(launches.commands.front().back(), "http://" + playerState.webLink);
 }
 
 TEST(AboutDialog, ShowsItsTextsAndItsButtonOpensTheLink) {
-    std::vector<std::vector<std::string>> launched;
-    portable::setProcessLauncher([&](const std::vector<std::string>& argv) {
-        launched.push_back(argv);
-        return 0;
-    });
+    LaunchRecorder launches;
     portable::HeadlessConfig config = testing_support::desktopConfig(1024, 768, PixelLayout::Xrgb8888, 400);
     config.dialogAnswer = aboutWebButtonId;
     ProgramRun run(config);
     run.chooseMenu(100, commandAbout);
     EXPECT_EQ(run.run(), 0);
-    portable::setProcessLauncher({});
 
     ASSERT_EQ(run.host.boxes().size(), 1u);
     const portable::RecordedBox& box = run.host.boxes().front();
@@ -198,16 +202,12 @@ TEST(AboutDialog, ShowsItsTextsAndItsButtonOpensTheLink) {
     ASSERT_EQ(box.buttons.size(), 1u);
     EXPECT_EQ(box.buttons.front(), playerState.siteLabel);
     EXPECT_EQ(box.answer, aboutWebButtonId);
-    ASSERT_EQ(launched.size(), 1u);
-    EXPECT_EQ(launched.front().back(), "http://" + playerState.webLink);
+    ASSERT_EQ(launches.commands.size(), 1u);
+    EXPECT_EQ(launches.commands.front().back(), "http://" + playerState.webLink);
 }
 
 TEST(AboutDialog, OkClosesItWithoutOpeningAnything) {
-    std::vector<std::vector<std::string>> launched;
-    portable::setProcessLauncher([&](const std::vector<std::string>& argv) {
-        launched.push_back(argv);
-        return 0;
-    });
+    LaunchRecorder launches;
     portable::HeadlessConfig config = testing_support::desktopConfig(1024, 768, PixelLayout::Xrgb8888, 400);
     config.dialogAnswer = IDOK;
     ProgramRun run(config);
@@ -215,8 +215,7 @@ TEST(AboutDialog, OkClosesItWithoutOpeningAnything) {
     std::vector<DWORD> times;
     run.onFrame = [&](const CapturedFrame& f) { times.push_back(f.timeMs); };
     EXPECT_EQ(run.run(), 0);
-    portable::setProcessLauncher({});
-    EXPECT_TRUE(launched.empty());
+    EXPECT_TRUE(launches.commands.empty());
     ASSERT_EQ(run.host.boxes().size(), 1u);
     EXPECT_EQ(run.host.boxes().front().answer, IDOK);
     ASSERT_FALSE(times.empty());
