@@ -92,13 +92,12 @@ void JpegDecoder::walkProgressiveScan() {
             if (scanComponentCount_ == 1) {
                 (this->*routine)(scanComponents_[0], mcu, row);
             } else {
-                int b = 0;
                 for (int i = 0; i < scanComponentCount_; ++i) {
                     const int c = scanComponents_[i];
                     const int h = components_[c].hSamp;
                     const int v = components_[c].vSamp;
                     for (int dy = 0; dy < v; ++dy) {
-                        for (int dx = 0; dx < h; ++dx, ++b) {
+                        for (int dx = 0; dx < h; ++dx) {
                             (this->*routine)(c, mcu * h + dx, row * v + dy);
                         }
                     }
