@@ -236,24 +236,29 @@ template <int Mode, bool ReadCanvas, bool Swap, int FullW, int FullH, typename P
     constexpr int pieces = FullW / Piece::pixels;
     constexpr int step = Piece::pixels;
     using Value = typename Piece::Value;
+    // Rows are reached from the blocks' top-left pixels by whole strides.
+    std::uint32_t* const atC = target.at(c.x0, c.y0);
+    std::uint32_t* const atD = target.at(d.x0, d.y0);
+    const std::uint32_t* const fromC = source.at(c.x0, c.y0);
+    const std::int64_t stride = target.stride;
     Value savedC[ReadCanvas ? FullH : 1][pieces];
     Value savedD[Swap ? FullH : 1][pieces];
     if constexpr (ReadCanvas) {
         for (int r = 0; r < FullH; ++r)
-            for (int q = 0; q < pieces; ++q) savedC[r][q] = Piece::load(target.at(c.x0 + q * step, c.y0 + r));
+            for (int q = 0; q < pieces; ++q) savedC[r][q] = Piece::load(atC + r * stride + q * step);
     }
     if constexpr (Swap) {
         for (int r = 0; r < FullH; ++r)
-            for (int q = 0; q < pieces; ++q) savedD[r][q] = Piece::load(target.at(d.x0 + q * step, d.y0 + r));
+            for (int q = 0; q < pieces; ++q) savedD[r][q] = Piece::load(atD + r * stride + q * step);
     }
     for (int r = 0; r < FullH; ++r) {
         for (int q = 0; q < pieces; ++q) {
-            std::uint32_t* to = target.at(d.x0 + q * step, d.y0 + r);
+            std::uint32_t* to = atD + r * stride + q * step;
             Value from;
             if constexpr (ReadCanvas) {
                 from = savedC[r][q];
             } else {
-                from = Piece::load(source.at(c.x0 + q * step, c.y0 + r));
+                from = Piece::load(fromC + r * source.stride + q * step);
             }
             Value old{};
             if constexpr (Mode != 0) old = Swap ? savedD[r][q] : Piece::load(to);
@@ -263,7 +268,7 @@ template <int Mode, bool ReadCanvas, bool Swap, int FullW, int FullH, typename P
     if constexpr (Swap) {
         for (int r = 0; r < FullH; ++r) {
             for (int q = 0; q < pieces; ++q) {
-                std::uint32_t* to = target.at(c.x0 + q * step, c.y0 + r);
+                std::uint32_t* to = atC + r * stride + q * step;
                 Value old{};
                 if constexpr (Mode != 0) old = Piece::load(to);
                 Piece::store(to, movePiece<Mode, Piece>(old, savedD[r][q]));
