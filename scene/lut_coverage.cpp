@@ -130,9 +130,10 @@ int LutCoverage::sumRow(std::uint16_t* counts) const {
 // within the cached levels.
 void LutCoverage::applyRowInPlace(std::uint32_t* row, const std::uint16_t* counts, int width) const {
     const std::uint32_t* powers = powers_.data();
+#pragma GCC unroll 4  // a pixel is a dozen instructions: the loop's own count and test weigh in
     for (int x = 0; x < width; ++x) {
         const std::uint32_t p = row[x];
-        const std::uint32_t* t = powers + counts[x] * levelEntries;
+        const std::uint32_t* t = powers + std::size_t{counts[x]} * levelEntries;  // unsigned: no sign extension
         row[x] = t[(p >> 16) & 0xFF] | t[256 + ((p >> 8) & 0xFF)] | t[512 + (p & 0xFF)];
     }
 }
