@@ -60,10 +60,6 @@ struct Parser {
         ++pos;
         return true;
     }
-    bool skipComma() {
-        if (peekIs(Kind::Comma)) ++pos;
-        return true;
-    }
     bool string(std::string& out) {
         if (!peekIs(Kind::String)) return fail("expected a string");
         out = tokens[pos++].text;
