@@ -28,15 +28,12 @@ class InstanceLanes {
           sizeLess1_(_mm_set1_pd(t.size - 1)) {}
 
     // value mod span in [0, span) for integer values of 32 bits. The quotient from the rounded
-    // inverse may be off by one either way, and truncation rounds negative quotients up, so the
-    // remainder is brought into range by two additions of span and one subtraction.
+    // inverse, rounded to the nearest integer, is within half a span of the true one, so the
+    // remainder lies within half a span of zero and one addition of span brings it into range.
     [[gnu::always_inline]] __m128d wrap(__m128d value) const {
-        const __m128d quotient = truncate(_mm_mul_pd(value, inverse_));
-        __m128d r = _mm_sub_pd(value, _mm_mul_pd(quotient, span_));
-        const __m128d zero = _mm_setzero_pd();
-        r = _mm_add_pd(r, _mm_and_pd(_mm_cmplt_pd(r, zero), span_));
-        r = _mm_add_pd(r, _mm_and_pd(_mm_cmplt_pd(r, zero), span_));
-        return _mm_sub_pd(r, _mm_and_pd(_mm_cmpge_pd(r, span_), span_));
+        const __m128d quotient = roundToInteger(_mm_mul_pd(value, inverse_));
+        const __m128d r = _mm_sub_pd(value, _mm_mul_pd(quotient, span_));
+        return _mm_add_pd(r, _mm_and_pd(_mm_cmplt_pd(r, _mm_setzero_pd()), span_));
     }
 
     // Block starts of instances i and i + 1.
@@ -81,6 +78,12 @@ class InstanceLanes {
     }
 
   private:
+    // Rounding to the nearest integer of values below 2^51: adding 1.5 * 2^52 leaves no fraction
+    // bits, and subtracting it again gives the rounded value exactly.
+    [[gnu::always_inline]] static __m128d roundToInteger(__m128d v) {
+        const __m128d shifter = _mm_set1_pd(6755399441055744.0);
+        return _mm_sub_pd(_mm_add_pd(v, shifter), shifter);
+    }
     // Truncation toward zero of values inside the 32-bit range, as the scalar cast does.
     [[gnu::always_inline]] static __m128d truncate(__m128d v) { return _mm_cvtepi32_pd(_mm_cvttpd_epi32(v)); }
 

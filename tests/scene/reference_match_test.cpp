@@ -8,6 +8,7 @@
 #include "image/image32.h"
 #include "reference_scene.h"
 #include "scene/composition.h"
+#include "scene/instance_lanes.h"
 #include "scene/instance_walk.h"
 #include "scene/layer_modifier.h"
 #include "scene/scene.h"
@@ -243,18 +244,38 @@ TEST_F(ReferenceMatch, HeldBlockShapesOverManyFrames) {
     runAndCompare(40, [](int f) { return static_cast<DWORD>(5 + (f * 41) % 90); });
 }
 
+// The two-lane wrap on the pair (v, v + 1), checked lane by lane.
+void expectLanesWrap(const AxisTrack& t, int v) {
+#if defined(__SSE2__)
+    const InstanceLanes lanes(t);
+    const int next = v == 2147483647 ? v : v + 1;
+    double out[2];
+    _mm_storeu_pd(out, lanes.wrap(_mm_set_pd(next, v)));
+    ASSERT_EQ(out[0], wrapIndex(v, t.span)) << v << " " << t.span;
+    ASSERT_EQ(out[1], wrapIndex(next, t.span)) << next << " " << t.span;
+#else
+    (void)t;
+    (void)v;
+#endif
+}
+
 TEST(InstanceWalk, WrapMatchesWrapIndex) {
     std::mt19937 random(5);
-    for (int span : {1, 2, 3, 7, 207, 331, 721, 749, 65536, 1000003, 2147483647}) {
+    for (int span : {1, 2, 3, 7, 207, 331, 721, 749, 65536, 1000003, 1073741825, 2147483647}) {
         AxisTrack t;
         t.setRange(0, span - 1);
         t.updateSpan();
         const InstanceWalk walk(t);
-        const int edges[] = {0, 1, -1, span - 1, span, -span, -span - 1, 2147483647, -2147483647 - 1};
-        for (int v : edges) ASSERT_EQ(walk.wrap(v), wrapIndex(v, span)) << v << " " << span;
+        const int edges[] = {0,         1,        -1,        span - 1,    span,       -span, -span - 1,
+                             span / 2, -span / 2, span + 1, 2147483646, 2147483647, -2147483647 - 1};
+        for (int v : edges) {
+            ASSERT_EQ(walk.wrap(v), wrapIndex(v, span)) << v << " " << span;
+            ASSERT_NO_FATAL_FAILURE(expectLanesWrap(t, v));
+        }
         for (int k = 0; k < 20000; ++k) {
             const int v = static_cast<int>(random());
             ASSERT_EQ(walk.wrap(v), wrapIndex(v, span)) << v << " " << span;
+            ASSERT_NO_FATAL_FAILURE(expectLanesWrap(t, v));
         }
     }
 }
