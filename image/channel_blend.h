@@ -45,11 +45,6 @@ struct ChannelBlendTables {
     OwnedArray<std::uint16_t> takeGreenBlue{greenBlueEntries};          // takeGreen[g] << 8 | takeBlue[b]
 
     void build(double weightRed, double weightGreen, double weightBlue);
-    std::uint32_t blendPixel(std::uint32_t d, std::uint32_t s) const {
-        return (static_cast<std::uint32_t>(keepGreenBlue[static_cast<int>(d & 0xFFFF)]) +
-                takeGreenBlue[static_cast<int>(s & 0xFFFF)]) |
-               (keepRedHigh[static_cast<int>(d >> 16)] + takeRedHigh[static_cast<int>(s >> 16)]);
-    }
     // Clips the source rectangle against both images and blends it at (dstX, dstY).
     void blendClipped(Image32& dst, std::int32_t dstX, std::int32_t dstY, const Image32& src,
                       std::int32_t srcLeft, std::int32_t srcTop, std::int32_t srcRight,
