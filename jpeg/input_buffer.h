@@ -48,7 +48,6 @@ public:
 
     const std::uint8_t* cursor() const { return cursor_; }
     std::int32_t available() const { return available_; }
-    bool exhausted() const { return available_ == 0 && endOfStream_; }
     std::int32_t bytesConsumed() const { return bytesConsumed_; }
     void subtractUnread() { bytesConsumed_ -= available_; }
 
