@@ -266,8 +266,9 @@ TEST(InstanceWalk, WrapMatchesWrapIndex) {
         t.setRange(0, span - 1);
         t.updateSpan();
         const InstanceWalk walk(t);
-        const int edges[] = {0,         1,        -1,        span - 1,    span,       -span, -span - 1,
-                             span / 2, -span / 2, span + 1, 2147483646, 2147483647, -2147483647 - 1};
+        const int pastSpan = span < 2147483647 ? span + 1 : span;
+        const int edges[] = {0,        1,         -1,       span - 1,   span,       -span, -span - 1,
+                             span / 2, -span / 2, pastSpan, 2147483646, 2147483647, -2147483647 - 1};
         for (int v : edges) {
             ASSERT_EQ(walk.wrap(v), wrapIndex(v, span)) << v << " " << span;
             ASSERT_NO_FATAL_FAILURE(expectLanesWrap(t, v));
