@@ -154,6 +154,9 @@ SoakEpisode runSoakEpisode(const SoakScript& script, portable::PixelLayout deskt
 
     episode.misSizedFrames = misSizedFrames;
     episode.firstMisSizedMs = firstMisSizedMs;
+    if (misSizedFrames > 0)
+        episode.problems.push_back(std::to_string(misSizedFrames) + " full-screen frames from " +
+                                   std::to_string(firstMisSizedMs) + " ms on differ from the display size the program uses");
     if (episode.status != 0) episode.problems.push_back("WinMain returned " + std::to_string(episode.status));
     checkBoxes(run, episode);
 

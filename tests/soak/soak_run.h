@@ -1,7 +1,7 @@
 // Runs the whole program under the headless host through a soak script and checks how it went:
 // it ends only at the script's end or through a defined fatal exit (with the error box that exit
-// shows, and only while a refusal made it possible), and presents frames again after every fault
-// it recovers from.
+// shows, and only while a refusal made it possible), presents frames again after every fault it
+// recovers from, and lays every full-screen frame out for the display it is shown on.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,7 @@ struct SoakEpisode {
     int inputsInjected = 0;  // keys, clicks and window events scheduled before the end
     int recoveries = 0;      // recoverable faults followed by a presented frame
     // Full-screen frames whose size (the whole display) is not the display size the program laid
-    // the frame out for. Counted, not a problem of the run: a foreign mode change in full screen
-    // can leave the two apart.
+    // the frame out for (a problem when there is any).
     std::uint64_t misSizedFrames = 0;
     DWORD firstMisSizedMs = 0;
     std::vector<std::string> problems;  // empty when the run went as the program defines
