@@ -213,6 +213,31 @@ TEST(JpegProgressive, RefinementEndOfBandRunOnlyRefinesTheBlocksItCovers) {
     expectSameAsSequential(b.bytes, approximationDc, approximationAc);
 }
 
+TEST(JpegProgressive, AFirstAcScanWhoseZerosRunPastTheBlockFails) {
+    // Three values of run 15 reach position 48; the next run of 15 zeros, with a value or as
+    // the sixteen zeros of ZRL, would end past position 63.
+    struct Ending {
+        const char* name;
+        std::uint8_t symbol;
+        int valueBits;
+    };
+    const Ending endings[] = {{"value after 15 zeros", 0xF1, 1}, {"sixteen zeros", 0xF0, 0}};
+    for (const Ending& e : endings) {
+        JpegStreamBuilder b = progressiveHeader(1);
+        b.scan({{1, 0, 0}}, 0, 0, 0, 0).dcValue(4).flush();
+        b.scan({{1, 0, 0}}, 1, 63, 0, 0).acValue(15, 1).acValue(15, 1).acValue(15, 1).symbol(e.symbol);
+        if (e.valueBits > 0) {
+            b.bits(1, e.valueBits);
+        }
+        b.flush().eoi();
+        for (bool fast : {false, true}) {
+            const DecodeOutcome outcome = decodeWhole(b.bytes, fast);
+            EXPECT_EQ(outcome.startResult, -1) << e.name << ", fast " << fast;
+            EXPECT_EQ(outcome.errorCode, JpegError::badCoefficientData) << e.name << ", fast " << fast;
+        }
+    }
+}
+
 TEST(JpegProgressive, RefinementSymbolOfSize2Fails) {
     JpegStreamBuilder b = progressiveHeader(1);
     b.scan({{1, 0, 0}}, 0, 0, 0, 0).dcValue(4).flush();
