@@ -208,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"LoseSurfacesInWindow", "100 lose-surfaces", {}, 720, 540},
         FaultCase{"LoseSurfacesFullScreen", "100 key alt+enter; 200 lose-surfaces", {}, 1024, 768},
         FaultCase{"ForeignModeInWindow", "100 foreign-mode 800x600x16", {}, 720, 540},
-        FaultCase{"ForeignModeFullScreen", "100 key alt+enter; 200 foreign-mode 640x480x32", {}, 1024, 768},
+        // The display stays in the mode the other program set, which is then the desktop's own.
+        FaultCase{"ForeignModeFullScreen", "100 key alt+enter; 200 foreign-mode 640x480x32", {}, 640, 480},
         FaultCase{"BusyDisplay", "100 key alt+enter; 200 busy 300", {}, 1024, 768},
         FaultCase{"RefusedDesktopMode", "100 refuse-mode 1024x768x32; 150 key alt+enter", {}, 800, 600},
         FaultCase{"RefusedAndAllowedAgain",
