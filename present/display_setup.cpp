@@ -47,6 +47,14 @@ HRESULT setUpDisplay(HWND window, bool fullScreen, int width, int height, int de
         const HRESULT hr = useDesktopMode ? display->createFullScreenDesktop(window)
                                           : display->createFullScreen(window, width, height, depth);
         if (FAILED(hr)) return hr;
+        if (useDesktopMode) {
+            // The desktop's size was read before the old display let go of its mode, which can
+            // bring another mode back: lay frames out for the mode the display really has now.
+            width = display->screenRect.right - display->screenRect.left;
+            height = display->screenRect.bottom - display->screenRect.top;
+            playerState.displayWidth = width;
+            playerState.displayHeight = height;
+        }
         // Full screen: no menu, no system menu, the cursor parked near the bottom-right corner.
         SetMenu(window, nullptr);
         setWindowStyleBits(window, 0, WS_SYSMENU);

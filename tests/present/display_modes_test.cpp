@@ -278,6 +278,30 @@ TEST(ForeignModeChange, InTheWindowRebuildsItAtTheScreenCornerWithItsSize) {
     EXPECT_GT(shown.back().timeMs, 250u);
 }
 
+// In full screen another program sets 800 x 600 x 16; with the window refused, S falls back to
+// the desktop mode, and letting go of the old display brings the user's 1024 x 768 back: the
+// frames must be laid out for the mode the display then has, not for the size read before.
+TEST(ForeignModeChange, ADesktopModeSetUpLaysFramesOutForTheModeItGot) {
+    ProgramRun run(testing_support::desktopConfig(1024, 768, PixelLayout::Xrgb8888, 2000));
+    run.key(300, VK_RETURN, true);
+    run.fault(700, HeadlessFault::changeModeElsewhere(mode800x16));
+    run.fault(1200, HeadlessFault::refuseWindowed());
+    run.key(1500, 'S');
+    std::vector<Shown> shown;
+    recordFrames(run, shown);
+
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_TRUE(run.host.boxes().empty());
+    bool sawLateFrame = false;
+    for (const Shown& s : shown) {
+        if (!s.fullScreen) continue;
+        EXPECT_EQ(s.displayWidth, s.width) << "at " << s.timeMs << " ms";
+        EXPECT_EQ(s.displayHeight, s.height) << "at " << s.timeMs << " ms";
+        if (s.timeMs > 1550) sawLateFrame = true;
+    }
+    EXPECT_TRUE(sawLateFrame);
+}
+
 TEST(ForeignModeChange, InFullScreenRebuildsItAndTheWindowComesBackAtTheCorner) {
     ProgramRun run(testing_support::desktopConfig(1024, 768, PixelLayout::Xrgb8888, 600));
     RECT before{};
