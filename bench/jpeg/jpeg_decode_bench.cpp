@@ -1,5 +1,6 @@
 // Decoding the corpus' benchmark pictures from memory: this decoder (fast and accurate paths)
 // against TurboJPEG (fast flags and defaults) and stb_image, with the ratios to the peers.
+#include "tests/jpeg/memory_stream.h"
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
@@ -29,18 +30,7 @@ const char* const benchFiles[] = {
 };
 
 std::vector<std::uint8_t> loadFile(const std::string& name) {
-    std::vector<std::uint8_t> bytes;
-    std::FILE* file = std::fopen((std::string(TAVRELLE_JPEG_CORPUS_DIR) + "/" + name).c_str(), "rb");
-    if (file == nullptr) {
-        return bytes;
-    }
-    std::uint8_t chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    std::fclose(file);
-    return bytes;
+    return readFileBytes((std::string(TAVRELLE_JPEG_CORPUS_DIR) + "/" + name).c_str());
 }
 
 class BufferStream : public JpegInputStream {
