@@ -100,6 +100,9 @@ public:
 
     std::uint32_t peek16() const { return static_cast<std::uint32_t>(register_ >> 48); }
 
+    // The next n bits (1 to 16), not consumed.
+    std::uint32_t peek(int n) const { return static_cast<std::uint32_t>(register_ >> (64 - n)); }
+
     // The next n bits (1 to 16); the caller has made sure that they are held.
     std::uint32_t get(JpegInputBuffer&, int n) {
         const std::uint32_t result = static_cast<std::uint32_t>(register_ >> (64 - n));

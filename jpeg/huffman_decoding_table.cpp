@@ -28,7 +28,7 @@ void placeLongCode(DecodingTable& table, std::uint32_t code, int length, int sym
 
 void buildFastAcTable(DecodingTable& table) {
     for (std::uint32_t bits = 0; bits < (1u << fastAcBits); ++bits) {
-        table.fastAc[bits] = 0;
+        table.fastAc[bits] = fastAcInSteps;
         // Decode the symbol as decodeSymbol would, seeing only these bits.
         const std::uint32_t window = bits << (16 - fastAcBits);
         int symbol = table.lookup[window >> 8];

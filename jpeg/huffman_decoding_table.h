@@ -11,12 +11,13 @@ struct DecodingTable {
     std::uint8_t codeLength[256]; // by symbol
     std::int32_t tree[512];       // node v: child for bit 1 at [-1 - v], for bit 0 at [-v]
     // By the next fastAcBits bits, for an AC code whose value bits also lie within them:
-    // value << 16 | fastAcNoValue (EOB or ZRL) | run << 8 | code and value length; 0 where the
-    // symbol must be decoded in steps.
+    // value << 16 | fastAcNoValue (EOB or ZRL) | run << 8 | code and value length; fastAcInSteps
+    // where the symbol must be decoded in steps.
     std::int32_t fastAc[1 << 10];
 };
 
 constexpr std::int32_t fastAcNoValue = 1 << 12;
+constexpr std::int32_t fastAcInSteps = 1 << 13;
 constexpr int fastAcBits = 10;
 
 // Builds `table` from counts[1..16] (codes per length) and the symbols in code order. False when

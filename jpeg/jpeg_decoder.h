@@ -104,6 +104,8 @@ private:
     void decodeMcuRow();
     template <typename Reader, bool scaled>
     Reader decodeMcuRowWith(Reader reader);
+    // The fast path's loop: the 64-bit reader and scaled tables (dequantised by the transform).
+    JpegEntropyBitReader64 decodeMcuRowFast(JpegEntropyBitReader64 reader);
     // Consumes one RSTn marker, resets the predictors and returns a reader primed after it.
     template <typename Reader>
     Reader processRestart();

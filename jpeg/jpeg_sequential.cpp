@@ -2,7 +2,12 @@
 // intervals. Clearing is lazy: `coefficientExtent` records how far each block's last decode
 // reached, and only a block that held more than its DC is cleared (whole, which is cheaper than
 // position by position) before it is decoded again.
+#include <array>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "jpeg/coefficient_runs.h"
 #include "jpeg/decode_failure.h"
@@ -13,9 +18,11 @@
 void JpegDecoder::decodeMcuRow() {
     // The reader goes in and out by value, so that its state stays in registers across the
     // stores into the coefficient buffer.
-    if (wideReader_) {
-        entropy64_ = scaledDequant_ ? decodeMcuRowWith<JpegEntropyBitReader64, true>(entropy64_)
-                                    : decodeMcuRowWith<JpegEntropyBitReader64, false>(entropy64_);
+    // The wide reader is chosen only on the fast path, which always has the scaled tables.
+    if (wideReader_ && scaledDequant_) {
+        entropy64_ = decodeMcuRowFast(entropy64_);
+    } else if (wideReader_) {
+        entropy64_ = decodeMcuRowWith<JpegEntropyBitReader64, false>(entropy64_);
     } else {
         entropy32_ = scaledDequant_ ? decodeMcuRowWith<JpegEntropyBitReader32, true>(entropy32_)
                                     : decodeMcuRowWith<JpegEntropyBitReader32, false>(entropy32_);
@@ -47,7 +54,7 @@ Reader JpegDecoder::decodeMcuRowWith(Reader reader) {
             // A DC table's sizes read as symbols of run 0 in the one-step table.
             const DecodingTable& dc = *blockDcTable_[b];
             const std::int32_t fastDc = dc.fastAc[reader.peek16() >> (16 - fastAcBits)];
-            if (fastDc != 0 && ((fastDc >> 8) & 15) == 0) {
+            if ((fastDc & (fastAcInSteps | 0xF00)) == 0) {
                 reader.consume(input, fastDc & 63);
                 dcPredictor_[c] += static_cast<std::uint32_t>(fastDc >> 16);
             } else {
@@ -75,7 +82,7 @@ Reader JpegDecoder::decodeMcuRowWith(Reader reader) {
                     k = afterSixteenZeros(k);
                     continue;
                 }
-                if (fast != 0) {
+                if ((fast & fastAcInSteps) == 0) {
                     k = afterZeroRun(k, (fast >> 8) & 15);
                     reader.consume(input, fast & 63);
                     const std::uint32_t value = static_cast<std::uint32_t>(fast >> 16);
@@ -101,6 +108,110 @@ Reader JpegDecoder::decodeMcuRowWith(Reader reader) {
                 }
             }
             extents[block] = k;
+        }
+        --restartsToGo_;
+    }
+    return reader;
+}
+
+namespace {
+
+// The zig-zag order with the positions a zero run can reach past the end of a block (up to
+// 63 + 15) sent to the last position. The fast loop stores there before it checks the block's
+// end, and a block that went past it fails the decode, so nothing stored there is ever used.
+constexpr std::array<std::uint8_t, 80> zigzagWithOverrun = [] {
+    std::array<std::uint8_t, 80> table{};
+    for (int k = 0; k < 80; ++k) {
+        table[k] = k < 64 ? zigzagToNatural[k] : 63;
+    }
+    return table;
+}();
+
+inline void clearBlock(std::int16_t* coefficients) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (int i = 0; i < 8; ++i) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(coefficients + 8 * i), zero);
+    }
+#else
+    std::memset(coefficients, 0, 64 * sizeof(std::int16_t));
+#endif
+}
+
+}  // namespace
+
+JpegEntropyBitReader64 JpegDecoder::decodeMcuRowFast(JpegEntropyBitReader64 reader) {
+    JpegInputBuffer& input = input_;
+    const int mcus = mcusPerScanLine_;
+    const int blocksInMcu = blocksInMcu_;
+    std::int16_t* coefficients = coefficients_;
+    std::int32_t* extent = coefficientExtent_;
+    for (int mcu = 0; mcu < mcus; ++mcu) {
+        if (restartInterval_ != 0 && restartsToGo_ == 0) {
+            reader = processRestart<JpegEntropyBitReader64>();
+        }
+        for (int b = 0; b < blocksInMcu; ++b, coefficients += 64, ++extent) {
+            if (*extent > 1) {
+                clearBlock(coefficients);
+            }
+            const int c = mcuMembership_[b];
+            reader.ensure(input);
+            // A DC table's sizes read as symbols of run 0 in the one-step table.
+            const DecodingTable& dc = *blockDcTable_[b];
+            const std::int32_t fastDc = dc.fastAc[reader.peek(fastAcBits)];
+            if ((fastDc & (fastAcInSteps | 0xF00)) == 0) {
+                reader.consume(input, fastDc & 63);
+                dcPredictor_[c] += static_cast<std::uint32_t>(fastDc >> 16);
+            } else {
+                const int dcSize = decodeSymbol(dc, reader, input);
+                if (dcSize > 16) {
+                    raiseDecodeFailure(JpegError::dcSizeOver16);
+                }
+                if (dcSize != 0) {
+                    dcPredictor_[c] += static_cast<std::uint32_t>(extendValue(reader.get(input, dcSize), dcSize));
+                }
+            }
+            coefficients[0] = low16(dcPredictor_[c]);
+
+            const DecodingTable& ac = *blockAcTable_[b];
+            int k = 1;
+            do {
+                reader.ensure(input);
+                const std::int32_t fast = ac.fastAc[reader.peek(fastAcBits)];
+                if ((fast & (fastAcNoValue | fastAcInSteps)) == 0) {
+                    k += (fast >> 8) & 15;
+                    reader.consume(input, fast & 63);
+                    coefficients[zigzagWithOverrun[k]] = static_cast<std::int16_t>(fast >> 16);
+                    ++k;
+                    continue;
+                }
+                if ((fast & fastAcInSteps) == 0) {
+                    reader.consume(input, fast & 63);
+                    if ((fast & 0xF00) != 0xF00) {
+                        break;  // end of block
+                    }
+                    k += 16;
+                    continue;
+                }
+                const int rs = decodeSymbol(ac, reader, input);
+                const int r = rs >> 4;
+                const int s = rs & 15;
+                if (s != 0) {
+                    k += r;
+                    const std::int32_t value = extendValue(reader.get(input, s), s);
+                    coefficients[zigzagWithOverrun[k]] = low16(static_cast<std::uint32_t>(value));
+                    ++k;
+                } else if (r == 15) {
+                    k += 16;
+                } else {
+                    break;
+                }
+            } while (k < 64);
+            // A zero run that left the block took k past 64.
+            if (k > 64) {
+                raiseDecodeFailure(JpegError::badCoefficientData);
+            }
+            *extent = k;
         }
         --restartsToGo_;
     }

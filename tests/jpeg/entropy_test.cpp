@@ -54,11 +54,45 @@ TEST(JpegSequential, ZeroRunAt48EndsTheBlockAt64) {
     JpegStreamBuilder b;
     b.greyBaselineHeader(16, 8).dcValue(10).acValue(15, 1).acValue(15, 1).acValue(14, 1).symbol(0xF0);
     b.dcValue(0).endOfBlock().flush().eoi();
-    const DecodeOutcome outcome = decodeWhole(b.bytes, false);
-    EXPECT_EQ(outcome.errorCode, 0);
-    // The second block follows the ZRL directly, without an EOB in between: its DC is the same.
-    const std::uint8_t dcLevel = static_cast<std::uint8_t>(((10 * 4 + 16) >> 5) + 128);
-    EXPECT_TRUE(rowsFlat(outcome.pixels, 16, 0, 8, 8, 16, dcLevel));
+    for (bool fast : {false, true}) {
+        const DecodeOutcome outcome = decodeWhole(b.bytes, fast);
+        EXPECT_EQ(outcome.errorCode, 0) << "fast " << fast;
+        // The second block follows the ZRL directly, without an EOB in between: its DC is the same.
+        const std::uint8_t dcLevel = static_cast<std::uint8_t>(((10 * 4 + 16) >> 5) + 128);
+        EXPECT_TRUE(rowsFlat(outcome.pixels, 16, 0, 8, 8, 16, dcLevel)) << "fast " << fast;
+    }
+}
+
+TEST(JpegSequential, ZerosRunningPastTheBlockFailTheRow) {
+    // Three values of run 15 reach position 49; 15 more zeros would end past position 63. The
+    // endings cover a value short enough for the one-step table and one that is decoded in steps.
+    struct Ending {
+        const char* name;
+        int run;
+        int value;  // 0: the ZRL symbol
+    };
+    const Ending endings[] = {{"sixteen zeros", 15, 0}, {"short value after 15 zeros", 15, 1},
+                              {"long value after 15 zeros", 15, -300}, {"value after 15 zeros at 50", 14, 2}};
+    for (const Ending& e : endings) {
+        JpegStreamBuilder b;
+        b.greyBaselineHeader(16, 8).dcValue(10).acValue(15, 1).acValue(15, 1).acValue(15, 1);
+        if (e.run == 14) {
+            b.acValue(0, 1);  // k = 50, so that a run of 14 leaves the block too
+        }
+        if (e.value == 0) {
+            b.symbol(0xF0);
+        } else {
+            b.acValue(e.run, e.value);
+        }
+        b.endOfBlock().dcValue(0).endOfBlock().flush().eoi();
+        for (bool fast : {false, true}) {
+            const DecodeOutcome outcome = decodeWhole(b.bytes, fast);
+            EXPECT_EQ(outcome.startResult, 0) << e.name << ", fast " << fast;
+            EXPECT_EQ(outcome.lastRowResult, -227) << e.name << ", fast " << fast;
+            EXPECT_EQ(outcome.rowsDelivered, 0) << e.name << ", fast " << fast;
+            EXPECT_EQ(outcome.errorCode, JpegError::badCoefficientData) << e.name << ", fast " << fast;
+        }
+    }
 }
 
 std::vector<std::uint8_t> restartImage(int blocks, const std::vector<int>& markers, int fillBytes = 0) {

@@ -147,9 +147,10 @@ TEST(JpegHuffmanTable, OneStepEntriesAgreeWithTheStepwiseDecode) {
     int oneStep = 0;
     for (std::uint32_t index = 0; index < (1u << fastAcBits); ++index) {
         const std::int32_t entry = table.fastAc[index];
-        if (entry == 0) {
+        if (entry == fastAcInSteps) {
             continue;
         }
+        EXPECT_EQ(entry & fastAcInSteps, 0) << index;
         ++oneStep;
         PatternReader reader{(index << (32 - fastAcBits)) | ((1u << (32 - fastAcBits)) - 1)};
         int unused = 0;
