@@ -79,21 +79,44 @@ private:
 
 // The fast path's reader: a 64-bit register with the next bits left-aligned. The decoder calls
 // `ensure` before each coefficient (a code and its value take at most 32 bits) and then consumes
-// without further checks; `ensure` tops the register up with whole bytes, eight plain bytes at
-// a time when none of them is FF, else byte by byte through nextEntropyByte (so that it never
-// reads past a marker).
+// without further checks; `ensure` tops the register up with whole bytes, as many plain bytes at
+// a time as fit when none of them is FF, else byte by byte through nextEntropyByte (so that it
+// never reads past a marker).
+//
+// Between `hold` and `release` the reader keeps the buffer's cursor in its own state, so that a
+// loop holding the reader in a local keeps the cursor in a register too; nothing else may read
+// the buffer in between. `prime` leaves the buffer released.
 class JpegEntropyBitReader64 {
 public:
     // Drops all buffered bits and starts at the cursor.
     void prime(JpegInputBuffer& input) {
         register_ = 0;
         validBits_ = 0;
+        hold(input);
         refill(input);
+        release(input);
     }
 
-    // At least 32 bits are valid afterwards.
+    void hold(const JpegInputBuffer& input) {
+        cursor_ = input.cursor();
+        available_ = input.available();
+    }
+
+    // Moves the buffer's cursor past the bytes the reader has taken.
+    void release(JpegInputBuffer& input) const {
+        input.skip(static_cast<std::int32_t>(cursor_ - input.cursor()));
+    }
+
+    // At least 32 bits are valid afterwards. Only while held.
     void ensure(JpegInputBuffer& input) {
         if (validBits_ < 32) {
+            refill(input);
+        }
+    }
+
+    // At least n bits (up to 32) are valid afterwards. Only while held.
+    void ensure(JpegInputBuffer& input, int n) {
+        if (validBits_ < n) {
             refill(input);
         }
     }
@@ -122,35 +145,35 @@ private:
         int count;
     };
 
-    // The state travels by value, so that a reader held in a local never has its address taken
-    // and stays in registers.
     void refill(JpegInputBuffer& input) {
-        const Bits topped = input.available() >= 8 ? refillPlain(register_, validBits_, input) : Bits{register_, -1};
-        if (topped.count >= 0) {
-            register_ = topped.value;
-            validBits_ = topped.count;
+        if (available_ >= 8 && refillPlain()) {
             return;
         }
+        release(input);
         const Bits slow = refillByBytes(register_, validBits_, input);
         register_ = slow.value;
         validBits_ = slow.count;
+        hold(input);
     }
 
-    // Eight bytes at the cursor, as many as fit taken at once when none of them is FF; count -1
-    // when one is.
-    static Bits refillPlain(std::uint64_t value, int count, JpegInputBuffer& input) {
-        const int wanted = (64 - count) >> 3;  // whole bytes that fit
+    // Eight bytes at the cursor, as many as fit taken at once when none of them is FF; false
+    // (nothing taken) when one is.
+    bool refillPlain() {
+        const int wanted = (64 - validBits_) >> 3;  // whole bytes that fit
         std::uint64_t raw;
-        std::memcpy(&raw, input.cursor(), 8);
+        std::memcpy(&raw, cursor_, 8);
         const std::uint64_t bigEndian = __builtin_bswap64(raw);
-        const std::uint64_t used = ~std::uint64_t{0} << (64 - 8 * wanted);
+        const std::uint64_t used = ~std::uint64_t{0} << (64 - 8 * wanted);  // refills come below 32 bits: 4 to 8 bytes
         // Bytes that are FF become 00 here; bytes not taken are forced non-zero.
         const std::uint64_t inverted = ~bigEndian | ~used;
         if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) != 0) {
-            return {value, -1};
+            return false;
         }
-        input.skip(wanted);
-        return {value | ((bigEndian & used) >> count), count + 8 * wanted};
+        cursor_ += wanted;
+        available_ -= wanted;
+        register_ |= (bigEndian & used) >> validBits_;
+        validBits_ += 8 * wanted;
+        return true;
     }
 
     [[gnu::noinline]] static Bits refillByBytes(std::uint64_t value, int count, JpegInputBuffer& input) {
@@ -163,4 +186,6 @@ private:
 
     std::uint64_t register_ = 0;  // left-aligned: validBits_ valid bits from bit 63 down
     int validBits_ = 0;
+    const std::uint8_t* cursor_ = nullptr;  // the buffer's cursor while held
+    std::int32_t available_ = 0;
 };

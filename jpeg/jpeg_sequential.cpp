@@ -19,10 +19,8 @@ void JpegDecoder::decodeMcuRow() {
     // The reader goes in and out by value, so that its state stays in registers across the
     // stores into the coefficient buffer.
     // The wide reader is chosen only on the fast path, which always has the scaled tables.
-    if (wideReader_ && scaledDequant_) {
+    if (wideReader_) {
         entropy64_ = decodeMcuRowFast(entropy64_);
-    } else if (wideReader_) {
-        entropy64_ = decodeMcuRowWith<JpegEntropyBitReader64, false>(entropy64_);
     } else {
         entropy32_ = scaledDequant_ ? decodeMcuRowWith<JpegEntropyBitReader32, true>(entropy32_)
                                     : decodeMcuRowWith<JpegEntropyBitReader32, false>(entropy32_);
@@ -146,9 +144,12 @@ JpegEntropyBitReader64 JpegDecoder::decodeMcuRowFast(JpegEntropyBitReader64 read
     const int blocksInMcu = blocksInMcu_;
     std::int16_t* coefficients = coefficients_;
     std::int32_t* extent = coefficientExtent_;
+    reader.hold(input);
     for (int mcu = 0; mcu < mcus; ++mcu) {
         if (restartInterval_ != 0 && restartsToGo_ == 0) {
+            reader.release(input);
             reader = processRestart<JpegEntropyBitReader64>();
+            reader.hold(input);
         }
         for (int b = 0; b < blocksInMcu; ++b, coefficients += 64, ++extent) {
             if (*extent > 1) {
@@ -176,7 +177,8 @@ JpegEntropyBitReader64 JpegDecoder::decodeMcuRowFast(JpegEntropyBitReader64 read
             const DecodingTable& ac = *blockAcTable_[b];
             int k = 1;
             do {
-                reader.ensure(input);
+                // The one-step table needs its bits only; a symbol decoded in steps all 32.
+                reader.ensure(input, fastAcBits);
                 const std::int32_t fast = ac.fastAc[reader.peek(fastAcBits)];
                 if ((fast & (fastAcNoValue | fastAcInSteps)) == 0) {
                     k += (fast >> 8) & 15;
@@ -193,6 +195,7 @@ JpegEntropyBitReader64 JpegDecoder::decodeMcuRowFast(JpegEntropyBitReader64 read
                     k += 16;
                     continue;
                 }
+                reader.ensure(input);
                 const int rs = decodeSymbol(ac, reader, input);
                 const int r = rs >> 4;
                 const int s = rs & 15;
@@ -215,6 +218,7 @@ JpegEntropyBitReader64 JpegDecoder::decodeMcuRowFast(JpegEntropyBitReader64 read
         }
         --restartsToGo_;
     }
+    reader.release(input);
     return reader;
 }
 

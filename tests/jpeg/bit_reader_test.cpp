@@ -121,6 +121,7 @@ TEST(JpegEntropyBits, BothReadersDeliverTheStreamBitsThenOnes) {
         JpegEntropyBitReader64 wide;
         narrow.prime(narrowSource.input);
         wide.prime(wideSource.input);
+        wide.hold(wideSource.input);
         std::size_t bit = 0;
         while (bit < data.plain.size() * 8 + 200) {
             const int n = 1 + static_cast<int>(random() % 16);
@@ -132,6 +133,7 @@ TEST(JpegEntropyBits, BothReadersDeliverTheStreamBitsThenOnes) {
             ASSERT_EQ(wide.get(wideSource.input, n), expected) << "bit " << bit;
             bit += static_cast<std::size_t>(n);
         }
+        wide.release(wideSource.input);
         // Neither reader went past the end marker.
         EXPECT_EQ(narrowSource.input.nextByte(), 0xFF);
         EXPECT_EQ(narrowSource.input.nextByte(), 0xD9);
