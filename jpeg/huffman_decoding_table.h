@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+constexpr int fastAcBits = 10;
+constexpr std::int32_t fastAcNoValue = 1 << 12;
+constexpr std::int32_t fastAcInSteps = 1 << 13;
+
 // An 8-bit first-level lookup, each symbol's code length, and a binary tree for codes longer than
 // 8 bits (internal nodes negative, leaves the symbols 0-255); plus a combined table that decodes
 // short AC codes together with their value in one step.
@@ -13,12 +17,8 @@ struct DecodingTable {
     // By the next fastAcBits bits, for an AC code whose value bits also lie within them:
     // value << 16 | fastAcNoValue (EOB or ZRL) | run << 8 | code and value length; fastAcInSteps
     // where the symbol must be decoded in steps.
-    std::int32_t fastAc[1 << 10];
+    std::int32_t fastAc[1 << fastAcBits];
 };
-
-constexpr std::int32_t fastAcNoValue = 1 << 12;
-constexpr std::int32_t fastAcInSteps = 1 << 13;
-constexpr int fastAcBits = 10;
 
 // Builds `table` from counts[1..16] (codes per length) and the symbols in code order. False when
 // the counts describe more codes of some length than that length can hold.

@@ -5,6 +5,7 @@
 #include "jpeg/accurate_idct.h"
 #include "jpeg/decode_failure.h"
 #include "jpeg/fast_idct.h"
+#include "jpeg/fast_idct_pair.h"
 #include "jpeg/jpeg_decoder.h"
 #include "jpeg/jpeg_errors.h"
 
@@ -48,6 +49,7 @@ void JpegDecoder::setUpOutput() {
     rowsLeft_ = height_;
     rowsInBuffer_ = 0;
     colour_ = static_cast<ColourTables*>(allocateBlock(sizeof(ColourTables)));
+    wideTransform_ = fastInverseDctPairUsesWideLanes();
     buildColourTables(*colour_);
 }
 
@@ -55,24 +57,7 @@ void JpegDecoder::reconstructMcuRow() {
     // A sequential block whose decode ended right after its DC (extent 1) holds nothing else.
     const bool extentsKnown = !progressive_;
     if (scaledDequant_) {
-        const std::int16_t* quant[3] = {};
-        for (int c = 0; c < componentCount_ && c < 3; ++c) {
-            quant[c] = quantTables_[components_[c].quantSelector];
-        }
-        int block = 0;
-        for (int mcu = 0; mcu < mcusPerRow_; ++mcu) {
-            for (int b = 0; b < layout_.blocksPerMcu; ++b, ++block) {
-                const std::int16_t* table = quant[layoutBlockComponent(layout_.layout, b)];
-                const std::int16_t* coefficients = coefficients_ + block * 64;
-                std::uint8_t* out = samples_ + block * 64;
-                if (extentsKnown && coefficientExtent_[block] == 1) {
-                    std::memset(out, fastDcOnlySample(coefficients[0], table[0]), 64);
-                    continue;
-                }
-                std::uint8_t* const rows[8] = {out, out + 8, out + 16, out + 24, out + 32, out + 40, out + 48, out + 56};
-                fastInverseDct(coefficients, table, rows);
-            }
-        }
+        reconstructFast(extentsKnown);
         return;
     }
     std::int16_t scratch[64];
@@ -86,6 +71,45 @@ void JpegDecoder::reconstructMcuRow() {
             scratch[i] = source[i];
         }
         accurateInverseDct(scratch, samples_ + block * 64);
+    }
+}
+
+void JpegDecoder::reconstructFast(bool extentsKnown) {
+    const std::int16_t* quant[3] = {};
+    for (int c = 0; c < componentCount_ && c < 3; ++c) {
+        quant[c] = quantTables_[components_[c].quantSelector];
+    }
+    const std::int16_t* blockQuant[6];
+    for (int b = 0; b < layout_.blocksPerMcu; ++b) {
+        blockQuant[b] = quant[layoutBlockComponent(layout_.layout, b)];
+    }
+    // Blocks that need the transform go in pairs; a block left over at the end goes alone.
+    int waiting = -1;
+    const std::int16_t* waitingQuant = nullptr;
+    int block = 0;
+    for (int mcu = 0; mcu < mcusPerRow_; ++mcu) {
+        for (int b = 0; b < layout_.blocksPerMcu; ++b, ++block) {
+            const std::int16_t* table = blockQuant[b];
+            const std::int16_t* coefficients = coefficients_ + block * 64;
+            std::uint8_t* out = samples_ + block * 64;
+            if (extentsKnown && coefficientExtent_[block] == 1) {
+                std::memset(out, fastDcOnlySample(coefficients[0], table[0]), 64);
+                continue;
+            }
+            if (waiting < 0) {
+                waiting = block;
+                waitingQuant = table;
+                continue;
+            }
+            fastInverseDctPair(coefficients_ + waiting * 64, waitingQuant, samples_ + waiting * 64, coefficients, table, out,
+                               wideTransform_);
+            waiting = -1;
+        }
+    }
+    if (waiting >= 0) {
+        std::uint8_t* out = samples_ + waiting * 64;
+        std::uint8_t* const rows[8] = {out, out + 8, out + 16, out + 24, out + 32, out + 40, out + 48, out + 56};
+        fastInverseDct(coefficients_ + waiting * 64, waitingQuant, rows);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "jpeg/accurate_idct.h"
 #include "jpeg/fast_idct.h"
+#include "jpeg/fast_idct_pair.h"
 #include "jpeg/quant_scaling.h"
 
 namespace {
@@ -125,31 +126,38 @@ TEST(JpegFastIdct, StaysCloseToTheExactTransform) {
     EXPECT_LE(worst, 4.0);
 }
 
-TEST(JpegFastIdct, PackedAndPlainVersionsAgreeBitForBit) {
-    std::mt19937 random(2024);
+// A block and table for the bit-for-bit comparisons; the kinds cycle with the trial number.
+void randomTransformCase(std::mt19937& random, int trial, std::vector<std::int16_t>& block, std::vector<std::int16_t>& quant) {
     std::uniform_int_distribution<int> any(-32768, 32767);
-    for (int trial = 0; trial < 20000; ++trial) {
-        std::vector<std::int16_t> block(64, 0);
-        std::vector<std::int16_t> quant(64, 0);
-        const int kind = trial % 4;
-        for (int i = 0; i < 64; ++i) {
-            if (kind == 0) {
-                // Anything: products and sums wrap.
-                block[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(any(random));
-                quant[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(any(random));
-            } else if (kind == 1) {
-                // Extremes only.
-                const std::int16_t extremes[] = {-32768, -32767, -1, 0, 1, 32767, 16384, -16384};
-                block[static_cast<std::size_t>(i)] = extremes[random() % 8];
-                quant[static_cast<std::size_t>(i)] = extremes[random() % 8];
-            } else {
-                // Realistic blocks with scaled tables.
-                quant[static_cast<std::size_t>(i)] = scaledQuantEntry(1 + static_cast<std::uint32_t>(random() % (kind == 2 ? 40 : 255)), i);
-                if (random() % 4 == 0) {
-                    block[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(static_cast<int>(random() % 400) - 200);
-                }
+    block.assign(64, 0);
+    quant.assign(64, 0);
+    const int kind = trial % 4;
+    for (int i = 0; i < 64; ++i) {
+        if (kind == 0) {
+            // Anything: products and sums wrap.
+            block[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(any(random));
+            quant[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(any(random));
+        } else if (kind == 1) {
+            // Extremes only.
+            const std::int16_t extremes[] = {-32768, -32767, -1, 0, 1, 32767, 16384, -16384};
+            block[static_cast<std::size_t>(i)] = extremes[random() % 8];
+            quant[static_cast<std::size_t>(i)] = extremes[random() % 8];
+        } else {
+            // Realistic blocks with scaled tables.
+            quant[static_cast<std::size_t>(i)] = scaledQuantEntry(1 + static_cast<std::uint32_t>(random() % (kind == 2 ? 40 : 255)), i);
+            if (random() % 4 == 0) {
+                block[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(static_cast<int>(random() % 400) - 200);
             }
         }
+    }
+}
+
+TEST(JpegFastIdct, PackedAndPlainVersionsAgreeBitForBit) {
+    std::mt19937 random(2024);
+    std::vector<std::int16_t> block;
+    std::vector<std::int16_t> quant;
+    for (int trial = 0; trial < 20000; ++trial) {
+        randomTransformCase(random, trial, block, quant);
         std::uint8_t packed[64];
         std::uint8_t plain[64];
         runFast(block, quant, true, packed);
@@ -160,11 +168,39 @@ TEST(JpegFastIdct, PackedAndPlainVersionsAgreeBitForBit) {
     }
 }
 
+// The paired transform, on 256-bit lanes where this processor has them and on the single
+// transform otherwise, against the plain version; each block of a pair has its own table.
+TEST(JpegFastIdct, PairedVersionAgreesWithThePlainOneBitForBit) {
+    std::mt19937 random(4048);
+    std::vector<std::int16_t> blocks[2];
+    std::vector<std::int16_t> quants[2];
+    for (bool wide : {false, fastInverseDctPairUsesWideLanes()}) {
+        for (int trial = 0; trial < 20000; ++trial) {
+            randomTransformCase(random, trial, blocks[0], quants[0]);
+            randomTransformCase(random, trial / 4, blocks[1], quants[1]);
+            std::uint8_t paired[2][64];
+            fastInverseDctPair(blocks[0].data(), quants[0].data(), paired[0], blocks[1].data(), quants[1].data(), paired[1], wide);
+            for (int b = 0; b < 2; ++b) {
+                std::uint8_t plain[64];
+                runFast(blocks[b], quants[b], false, plain);
+                for (int i = 0; i < 64; ++i) {
+                    ASSERT_EQ(paired[b][i], plain[i]) << "wide " << wide << " trial " << trial << " block " << b << " sample " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST(JpegFastIdct, UsesPackedLanesOnX86) {
 #if defined(__SSE2__)
     EXPECT_TRUE(fastInverseDctUsesSimd());
 #else
     EXPECT_FALSE(fastInverseDctUsesSimd());
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+    EXPECT_EQ(fastInverseDctPairUsesWideLanes(), __builtin_cpu_supports("avx2") != 0);
+#else
+    EXPECT_FALSE(fastInverseDctPairUsesWideLanes());
 #endif
 }
 
