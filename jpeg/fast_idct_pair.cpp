@@ -123,14 +123,6 @@ constexpr std::int16_t k4 = -30353;
 
 }  // namespace
 
-bool fastInverseDctPairUsesWideLanes() {
-#if defined(__GNUC__) && defined(__x86_64__)
-    return __builtin_cpu_supports("avx2") != 0;
-#else
-    return false;
-#endif
-}
-
 void fastInverseDctPair(const std::int16_t* coefficients0, const std::int16_t* scaledQuant0, std::uint8_t* samples0,
                         const std::int16_t* coefficients1, const std::int16_t* scaledQuant1, std::uint8_t* samples1,
                         bool wide) {

@@ -4,13 +4,9 @@
 
 #include <cstdint>
 
-// Whether this processor runs fastInverseDctPair on 256-bit lanes (otherwise it runs
-// fastInverseDct twice). Asked once by the decoder's output set-up.
-bool fastInverseDctPairUsesWideLanes();
-
 // Two blocks: coefficients in natural order, their scaled quantisation tables, and each
-// block's 8 x 8 output samples (rows of 8 bytes, one after the other). `wide` is the answer of
-// fastInverseDctPairUsesWideLanes.
+// block's 8 x 8 output samples (rows of 8 bytes, one after the other). With `wide` (only where
+// processorHasWideLanes) the pair runs on 256-bit lanes, else as two single transforms.
 void fastInverseDctPair(const std::int16_t* coefficients0, const std::int16_t* scaledQuant0, std::uint8_t* samples0,
                         const std::int16_t* coefficients1, const std::int16_t* scaledQuant1, std::uint8_t* samples1,
                         bool wide);

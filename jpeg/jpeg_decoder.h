@@ -189,7 +189,7 @@ private:
     std::int32_t* coefficientExtent_ = nullptr;  // per block: leading zig-zag positions that may be non-zero
     std::uint8_t* samples_ = nullptr;            // blocksPerMcuRow blocks of 8x8 samples
     ColourTables* colour_ = nullptr;
-    bool wideTransform_ = false;  // the processor runs the paired transform on 256-bit lanes
+    bool wideLanes_ = false;  // the transform and the row forming run on 256-bit lanes
     std::int32_t rowsLeft_ = 0;
     std::int32_t rowsInBuffer_ = 0;
 };

@@ -8,6 +8,7 @@
 #include "jpeg/fast_idct_pair.h"
 #include "jpeg/jpeg_decoder.h"
 #include "jpeg/jpeg_errors.h"
+#include "jpeg/wide_lanes.h"
 
 void JpegDecoder::setUpOutput() {
     if (componentCount_ != 1 && componentCount_ != 3) {
@@ -49,7 +50,7 @@ void JpegDecoder::setUpOutput() {
     rowsLeft_ = height_;
     rowsInBuffer_ = 0;
     colour_ = static_cast<ColourTables*>(allocateBlock(sizeof(ColourTables)));
-    wideTransform_ = fastInverseDctPairUsesWideLanes();
+    wideLanes_ = processorHasWideLanes();
     buildColourTables(*colour_);
 }
 
@@ -102,7 +103,7 @@ void JpegDecoder::reconstructFast(bool extentsKnown) {
                 continue;
             }
             fastInverseDctPair(coefficients_ + waiting * 64, waitingQuant, samples_ + waiting * 64, coefficients, table, out,
-                               wideTransform_);
+                               wideLanes_);
             waiting = -1;
         }
     }
@@ -130,9 +131,9 @@ const std::uint8_t* JpegDecoder::produceRow() {
     const bool pairs = layout_.layout == 3 || layout_.layout == 4;
     const std::uint8_t* row = rowBuffer1_;
     if (!pairs) {
-        formRows(layout_, *colour_, samples_, mcusPerRow_, r, rowBuffer1_, rowBuffer2_);
+        formRows(layout_, *colour_, samples_, mcusPerRow_, r, rowBuffer1_, rowBuffer2_, wideLanes_);
     } else if ((r & 1) == 0) {
-        formRows(layout_, *colour_, samples_, mcusPerRow_, r, rowBuffer1_, rowBuffer2_);
+        formRows(layout_, *colour_, samples_, mcusPerRow_, r, rowBuffer1_, rowBuffer2_, wideLanes_);
     } else {
         row = rowBuffer2_;
     }

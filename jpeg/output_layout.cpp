@@ -3,6 +3,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -35,20 +38,32 @@ inline __m128i weightedSum(__m128i a, __m128i b, std::int16_t ka, std::int16_t k
 
 #endif
 
-// The table values for 8 chroma pairs. The packed version splits each constant into a multiple
+#if defined(__SSE2__)
+
+// The table values for 8 chroma pairs in 16-bit lanes. Each constant is split into a multiple
 // of 65536 and a 16-bit rest, which gives the same integers as the tables:
 // 91882 = 65536 + 26346, 116130 = 2 x 65536 - 14942, -46802 = -65536 + 18734.
+inline void chromaOffsets8(const std::uint8_t* cb, const std::uint8_t* cr, __m128i& red, __m128i& green, __m128i& blue) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi16(128);
+    const __m128i b = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb)), zero), bias);
+    const __m128i r = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr)), zero), bias);
+    const __m128i two = _mm_set1_epi16(2);
+    red = _mm_add_epi16(r, weightedSum(r, two, 26346, 16384, 0));
+    blue = _mm_add_epi16(_mm_add_epi16(b, b), weightedSum(b, two, -14942, 16384, 0));
+    green = _mm_sub_epi16(weightedSum(b, r, -22554, 18734, 32768), r);
+}
+
+#endif
+
+// The table values for `count` chroma pairs.
 inline void chromaOffsets(const ColourTables& t, const std::uint8_t* cb, const std::uint8_t* cr, int count, ChromaOffsets& out) {
 #if defined(__SSE2__)
     if (count == 8) {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i bias = _mm_set1_epi16(128);
-        const __m128i b = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb)), zero), bias);
-        const __m128i r = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr)), zero), bias);
-        const __m128i two = _mm_set1_epi16(2);
-        const __m128i red = _mm_add_epi16(r, weightedSum(r, two, 26346, 16384, 0));
-        const __m128i blue = _mm_add_epi16(_mm_add_epi16(b, b), weightedSum(b, two, -14942, 16384, 0));
-        const __m128i green = _mm_sub_epi16(weightedSum(b, r, -22554, 18734, 32768), r);
+        __m128i red;
+        __m128i green;
+        __m128i blue;
+        chromaOffsets8(cb, cr, red, green, blue);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out.red), red);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out.green), green);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out.blue), blue);
@@ -159,6 +174,67 @@ void form420(const ColourTables& t, const std::uint8_t* samples, int mcus, int r
     }
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+
+// Rows of the layouts whose chroma goes in pairs (2 and 4) on 256-bit lanes: 16 pixels at a
+// time, with the same arithmetic as the 8-pixel form.
+
+// The offsets of 8 chroma samples, each twice, for 16 pixels in order.
+[[gnu::target("avx2")]] inline __m256i doubledWide(__m128i offsets) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi16(offsets, offsets)),
+                                   _mm_unpackhi_epi16(offsets, offsets), 1);
+}
+
+// 16 pixels: Y from row `left` (pixels 0-7) and row `right` (8-15), written as R, G, B, 0.
+[[gnu::target("avx2")]] inline void convert16Wide(const std::uint8_t* left, const std::uint8_t* right, __m256i red, __m256i green,
+                                                  __m256i blue, std::uint8_t* out) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m128i bytes = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(left)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(right)));
+    const __m256i luma = _mm256_cvtepu8_epi16(bytes);
+    // Each 128-bit half holds 8 pixels from here on: 0-7 in the low half, 8-15 in the high one.
+    const __m256i r = _mm256_packus_epi16(_mm256_add_epi16(luma, red), zero);
+    const __m256i g = _mm256_packus_epi16(_mm256_add_epi16(luma, green), zero);
+    const __m256i b = _mm256_packus_epi16(_mm256_add_epi16(luma, blue), zero);
+    const __m256i rg = _mm256_unpacklo_epi8(r, g);
+    const __m256i b0 = _mm256_unpacklo_epi8(b, zero);
+    const __m256i first = _mm256_unpacklo_epi16(rg, b0);   // pixels 0-3 and 8-11
+    const __m256i second = _mm256_unpackhi_epi16(rg, b0);  // pixels 4-7 and 12-15
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(first, second, 0x31));
+}
+
+[[gnu::target("avx2")]] void form422Wide(const std::uint8_t* samples, int mcus, int r, std::uint8_t* row) {
+    for (int m = 0; m < mcus; ++m) {
+        const std::uint8_t* mcu = samples + m * 4 * 64;
+        __m128i red;
+        __m128i green;
+        __m128i blue;
+        chromaOffsets8(mcu + 128 + r * 8, mcu + 192 + r * 8, red, green, blue);
+        convert16Wide(mcu + r * 8, mcu + 64 + r * 8, doubledWide(red), doubledWide(green), doubledWide(blue), row + m * 16 * 4);
+    }
+}
+
+[[gnu::target("avx2")]] void form420Wide(const std::uint8_t* samples, int mcus, int r, std::uint8_t* row1, std::uint8_t* row2) {
+    const int lumaPair = r < 8 ? 0 : 2;
+    const int lumaRow = r & 7;
+    for (int m = 0; m < mcus; ++m) {
+        const std::uint8_t* mcu = samples + m * 6 * 64;
+        __m128i red;
+        __m128i green;
+        __m128i blue;
+        chromaOffsets8(mcu + 256 + (r / 2) * 8, mcu + 320 + (r / 2) * 8, red, green, blue);
+        const __m256i redWide = doubledWide(red);
+        const __m256i greenWide = doubledWide(green);
+        const __m256i blueWide = doubledWide(blue);
+        const std::uint8_t* left = mcu + lumaPair * 64 + lumaRow * 8;
+        convert16Wide(left, left + 64, redWide, greenWide, blueWide, row1 + m * 16 * 4);
+        convert16Wide(left + 8, left + 72, redWide, greenWide, blueWide, row2 + m * 16 * 4);
+    }
+}
+
+#endif
+
 }  // namespace
 
 bool chooseOutputLayout(int componentCount, const std::int32_t* hSamp, const std::int32_t* vSamp, OutputLayout& out) {
@@ -192,7 +268,19 @@ int layoutBlockComponent(int layout, int block) {
 }
 
 void formRows(const OutputLayout& layout, const ColourTables& colour, const std::uint8_t* samples, int mcusPerRow,
-              int r, std::uint8_t* row1, std::uint8_t* row2) {
+              int r, std::uint8_t* row1, std::uint8_t* row2, bool wide) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (wide && layout.layout == 2) {
+        form422Wide(samples, mcusPerRow, r, row1);
+        return;
+    }
+    if (wide && layout.layout == 4) {
+        form420Wide(samples, mcusPerRow, r, row1, row2);
+        return;
+    }
+#else
+    (void)wide;
+#endif
     switch (layout.layout) {
     case 0:
         formGrey(samples, mcusPerRow, r, row1);

@@ -28,6 +28,7 @@ bool chooseOutputLayout(int componentCount, const std::int32_t* hSamp, const std
 int layoutBlockComponent(int layout, int block);
 
 // Forms row r (0 .. mcuHeight - 1) of the MCU row held in `samples` (64 bytes per block, MCUs in
-// order). Layouts 3 and 4 form rows r and r + 1 (r even) into row1 and row2.
+// order). Layouts 3 and 4 form rows r and r + 1 (r even) into row1 and row2. With `wide` (only
+// where processorHasWideLanes) layouts 2 and 4 run on 256-bit lanes; the rows are the same.
 void formRows(const OutputLayout& layout, const ColourTables& colour, const std::uint8_t* samples, int mcusPerRow,
-              int r, std::uint8_t* row1, std::uint8_t* row2);
+              int r, std::uint8_t* row1, std::uint8_t* row2, bool wide);

@@ -2,10 +2,12 @@
 // against a direct per-pixel reading of the layout table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "jpeg/colour_tables.h"
 #include "jpeg/output_layout.h"
+#include "jpeg/wide_lanes.h"
 
 namespace {
 
@@ -101,23 +103,28 @@ TEST(JpegColour, FormedRowsMatchThePerPixelDefinitionInEveryLayout) {
         std::vector<std::uint8_t> row1(rowSize, 0);
         std::vector<std::uint8_t> row2(rowSize, 0);
         const bool pairs = layoutIndex >= 3;
-        for (int r = 0; r < layout.mcuHeight; r += pairs ? 2 : 1) {
-            formRows(layout, t, samples.data(), mcus, r, row1.data(), row2.data());
-            for (int pass = 0; pass < (pairs ? 2 : 1); ++pass) {
-                const std::vector<std::uint8_t>& row = pass == 0 ? row1 : row2;
-                const int y = r + pass;
-                for (int m = 0; m < mcus; ++m) {
-                    for (int x = 0; x < layout.mcuWidth; ++x) {
-                        const std::size_t at = static_cast<std::size_t>((m * layout.mcuWidth + x) * layout.pixelStride);
-                        if (layoutIndex == 0) {
-                            ASSERT_EQ(row[at], source.luma(m, x, y));
-                            continue;
-                        }
-                        std::uint8_t expected[4] = {0, 0, 0, 0};
-                        convertYCbCrPixel(t, source.luma(m, x, y), source.chroma(m, 0, x, y), source.chroma(m, 1, x, y), expected);
-                        for (int ch = 0; ch < 4; ++ch) {
-                            ASSERT_EQ(row[at + static_cast<std::size_t>(ch)], expected[ch])
-                                << "layout " << layoutIndex << " row " << y << " mcu " << m << " x " << x << " channel " << ch;
+        // Both forms of the row kernels where this processor has 256-bit lanes.
+        for (bool wide : {false, processorHasWideLanes()}) {
+            for (int r = 0; r < layout.mcuHeight; r += pairs ? 2 : 1) {
+                std::fill(row1.begin(), row1.end(), 0xEE);
+                std::fill(row2.begin(), row2.end(), 0xEE);
+                formRows(layout, t, samples.data(), mcus, r, row1.data(), row2.data(), wide);
+                for (int pass = 0; pass < (pairs ? 2 : 1); ++pass) {
+                    const std::vector<std::uint8_t>& row = pass == 0 ? row1 : row2;
+                    const int y = r + pass;
+                    for (int m = 0; m < mcus; ++m) {
+                        for (int x = 0; x < layout.mcuWidth; ++x) {
+                            const std::size_t at = static_cast<std::size_t>((m * layout.mcuWidth + x) * layout.pixelStride);
+                            if (layoutIndex == 0) {
+                                ASSERT_EQ(row[at], source.luma(m, x, y)) << "wide " << wide;
+                                continue;
+                            }
+                            std::uint8_t expected[4] = {0, 0, 0, 0};  // the fourth byte is 0
+                            convertYCbCrPixel(t, source.luma(m, x, y), source.chroma(m, 0, x, y), source.chroma(m, 1, x, y), expected);
+                            for (int ch = 0; ch < 4; ++ch) {
+                                ASSERT_EQ(row[at + static_cast<std::size_t>(ch)], expected[ch])
+                                    << "wide " << wide << " layout " << layoutIndex << " row " << y << " mcu " << m << " x " << x << " channel " << ch;
+                            }
                         }
                     }
                 }
@@ -148,7 +155,7 @@ TEST(JpegColour, EveryChromaPairConvertsAsItsTablesSay) {
     }
     std::vector<std::uint8_t> row(static_cast<std::size_t>(mcus) * 8 * 4);
     for (int r = 0; r < 8; ++r) {
-        formRows(layout, t, samples.data(), mcus, r, row.data(), nullptr);
+        formRows(layout, t, samples.data(), mcus, r, row.data(), nullptr, false);
         for (int m = 0; m < mcus; ++m) {
             for (int x = 0; x < 8; ++x) {
                 const int i = m * 64 + r * 8 + x;

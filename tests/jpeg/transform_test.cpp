@@ -8,6 +8,7 @@
 #include "jpeg/accurate_idct.h"
 #include "jpeg/fast_idct.h"
 #include "jpeg/fast_idct_pair.h"
+#include "jpeg/wide_lanes.h"
 #include "jpeg/quant_scaling.h"
 
 namespace {
@@ -174,7 +175,7 @@ TEST(JpegFastIdct, PairedVersionAgreesWithThePlainOneBitForBit) {
     std::mt19937 random(4048);
     std::vector<std::int16_t> blocks[2];
     std::vector<std::int16_t> quants[2];
-    for (bool wide : {false, fastInverseDctPairUsesWideLanes()}) {
+    for (bool wide : {false, processorHasWideLanes()}) {
         for (int trial = 0; trial < 20000; ++trial) {
             randomTransformCase(random, trial, blocks[0], quants[0]);
             randomTransformCase(random, trial / 4, blocks[1], quants[1]);
@@ -196,11 +197,6 @@ TEST(JpegFastIdct, UsesPackedLanesOnX86) {
     EXPECT_TRUE(fastInverseDctUsesSimd());
 #else
     EXPECT_FALSE(fastInverseDctUsesSimd());
-#endif
-#if defined(__GNUC__) && defined(__x86_64__)
-    EXPECT_EQ(fastInverseDctPairUsesWideLanes(), __builtin_cpu_supports("avx2") != 0);
-#else
-    EXPECT_FALSE(fastInverseDctPairUsesWideLanes());
 #endif
 }
 
