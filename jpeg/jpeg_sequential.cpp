@@ -180,7 +180,7 @@ JpegEntropyBitReader64 JpegDecoder::decodeMcuRowFast(JpegEntropyBitReader64 read
                 // The one-step table needs its bits only; a symbol decoded in steps all 32.
                 reader.ensure(input, fastAcBits);
                 const std::int32_t fast = ac.fastAc[reader.peek(fastAcBits)];
-                if ((fast & (fastAcNoValue | fastAcInSteps)) == 0) {
+                if ((fast & (fastAcNoValue | fastAcInSteps)) == 0) [[likely]] {
                     k += (fast >> 8) & 15;
                     reader.consume(input, fast & 63);
                     coefficients[zigzagWithOverrun[k]] = static_cast<std::int16_t>(fast >> 16);
