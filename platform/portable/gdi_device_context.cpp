@@ -13,6 +13,10 @@ std::unordered_set<HDC__*>& liveContexts() {
     return contexts;
 }
 
+// The context found live last: text drawing checks one handle several times per character, and
+// a pointer comparison spares the set lookup. Cleared when that context is freed.
+HDC__* lastLiveContext = nullptr;
+
 HDC registerDC(HDC__* dc) {
     if (!dc) return nullptr;
     try {
@@ -61,13 +65,18 @@ HDC createScreenDC() { return newContext(true, true); }
 
 bool destroyDC(HDC dc) {
     if (liveContexts().erase(dc) == 0) return false;
+    if (dc == lastLiveContext) lastLiveContext = nullptr;
     delete dc;
     return true;
 }
 
 HDC__* liveDC(HDC dc) {
     if (!dc) return nullptr;
-    return liveContexts().count(dc) && dc->handedOut ? dc : nullptr;
+    if (dc != lastLiveContext) {
+        if (!liveContexts().count(dc)) return nullptr;
+        lastLiveContext = dc;
+    }
+    return dc->handedOut ? dc : nullptr;
 }
 
 }  // namespace portable

@@ -2,6 +2,9 @@
 // that size a caption exactly, clipping at the surface's edges, and device capabilities.
 #include "display_fixture.h"
 #include "platform/portable/font8x16.h"
+#include "platform/portable/gdi_color.h"
+
+#include <string>
 
 namespace display_test {
 namespace {
@@ -129,6 +132,44 @@ TEST_F(GdiTextTest, FontSelectionAcceptsTheBuiltInFontOnly) {
     EXPECT_EQ(SelectObject(dc, font), font);
     EXPECT_EQ(SelectObject(dc, nullptr), nullptr);
     s->ReleaseDC(dc);
+}
+
+// Every printable character in every pixel size, opaque and transparent, at a column that is
+// not a multiple of the cell width, with the last cell cut by the right edge: each pixel is the
+// text colour where the font's bit is set, else the background (opaque) or what was there.
+TEST_F(GdiTextTest, GlyphPixelsMatchTheFontInEveryLayoutAndBackgroundMode) {
+    const PixelLayout layouts[] = {PixelLayout::Palette8, PixelLayout::Rgb565, PixelLayout::Rgb888,
+                                   PixelLayout::Xrgb8888};
+    const COLORREF text = RGB(250, 20, 140), back = RGB(10, 200, 60);
+    const DWORD fill = 0x5A;
+    std::string line;
+    for (int c = portable::font8x16First; c <= portable::font8x16Last; ++c) line += static_cast<char>(c);
+    const int x0 = 3, width = x0 + 8 * static_cast<int>(line.size()) - 5;
+    for (PixelLayout layout : layouts)
+        for (bool opaque : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "layout " << static_cast<int>(layout) << " opaque " << opaque);
+            LPDIRECTDRAWSURFACE7 s = makeSurface(width, 17, layout);
+            fillPixels(s, [&](int, int) { return fill; });
+            HDC dc = nullptr;
+            ASSERT_EQ(s->GetDC(&dc), DD_OK);
+            SetBkMode(dc, opaque ? OPAQUE : TRANSPARENT);
+            SetBkColor(dc, back);
+            SetTextColor(dc, text);
+            ASSERT_TRUE(TextOutA(dc, x0, 1, line.c_str(), static_cast<int>(line.size())));
+            ASSERT_EQ(s->ReleaseDC(dc), DD_OK);
+            const DWORD on = portable::nativeFromColorref(layout, text);
+            const DWORD off = opaque ? portable::nativeFromColorref(layout, back) : fill;
+            for (int y = 0; y < 17; ++y)
+                for (int x = 0; x < width; ++x) {
+                    DWORD expected = fill;
+                    if (y >= 1 && x >= x0) {
+                        const int i = (x - x0) / 8;
+                        const unsigned bits = portable::font8x16Glyphs[i][y - 1];
+                        expected = (bits >> (7 - (x - x0) % 8)) & 1 ? on : off;
+                    }
+                    ASSERT_EQ(readPixel(s, x, y), expected) << x << "," << y;
+                }
+        }
 }
 
 TEST_F(GdiTextTest, DeviceCapsDescribeTheScreenAndSurfaces) {
