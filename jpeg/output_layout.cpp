@@ -204,8 +204,68 @@ void form420(const ColourTables& t, const std::uint8_t* samples, int mcus, int r
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(first, second, 0x31));
 }
 
+// The offsets of the 8 chroma samples at `cb` and `cr` (low half) and the 8 at `cb + step` and
+// `cr + step` (high half). Red and blue use the rounding high product, which gives the tables'
+// integers exactly: (26346 x + 32768) >> 16 = (13173 x + 16384) >> 15, and the same for -14942.
+[[gnu::target("avx2")]] inline void chromaOffsets16(const std::uint8_t* cb, const std::uint8_t* cr, int step, __m256i& red,
+                                                    __m256i& green, __m256i& blue) {
+    const __m256i bias = _mm256_set1_epi16(128);
+    const __m128i cbBytes = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb)),
+                                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + step)));
+    const __m128i crBytes = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr)),
+                                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + step)));
+    const __m256i b = _mm256_sub_epi16(_mm256_cvtepu8_epi16(cbBytes), bias);
+    const __m256i r = _mm256_sub_epi16(_mm256_cvtepu8_epi16(crBytes), bias);
+    red = _mm256_add_epi16(r, _mm256_mulhrs_epi16(r, _mm256_set1_epi16(13173)));
+    blue = _mm256_add_epi16(_mm256_add_epi16(b, b), _mm256_mulhrs_epi16(b, _mm256_set1_epi16(-7471)));
+    // Green sums two products before its shift: -22554 Cb - 46802 Cr + 32768, with -46802 split
+    // into -65536 + 18734 as in the 8-sample form.
+    const __m256i k = _mm256_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint16_t>(-22554)) |
+                                        static_cast<std::int32_t>(static_cast<std::uint32_t>(18734) << 16));
+    const __m256i round = _mm256_set1_epi32(32768);
+    const __m256i low = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(b, r), k), round), 16);
+    const __m256i high = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(b, r), k), round), 16);
+    green = _mm256_sub_epi16(_mm256_packs_epi32(low, high), r);
+}
+
+// Offsets for 16 chroma samples of two MCUs, each used twice: the 16 pixels of the first MCU
+// and those of the second.
+[[gnu::target("avx2")]] inline void doubledPair(__m256i offsets, __m256i& first, __m256i& second) {
+    const __m256i low = _mm256_unpacklo_epi16(offsets, offsets);
+    const __m256i high = _mm256_unpackhi_epi16(offsets, offsets);
+    first = _mm256_permute2x128_si256(low, high, 0x20);
+    second = _mm256_permute2x128_si256(low, high, 0x31);
+}
+
+// The 16 x 1 (layout 2) or 16 x 2 (layout 4) pixels of two neighbouring MCUs. mcuBytes is the
+// size of one MCU's samples, chromaRow the offset of the chroma row inside the first chroma
+// block, luma the offset of the first Y row inside the MCU, lumaRows 1 or 2.
+[[gnu::target("avx2")]] inline void formMcuPairWide(const std::uint8_t* mcu, int mcuBytes, int chromaBlock, int chromaRow, int luma,
+                                                    int lumaRows, std::uint8_t* out1, std::uint8_t* out2) {
+    __m256i red;
+    __m256i green;
+    __m256i blue;
+    chromaOffsets16(mcu + chromaBlock + chromaRow, mcu + chromaBlock + 64 + chromaRow, mcuBytes, red, green, blue);
+    __m256i red0, red1, green0, green1, blue0, blue1;
+    doubledPair(red, red0, red1);
+    doubledPair(green, green0, green1);
+    doubledPair(blue, blue0, blue1);
+    const std::uint8_t* left0 = mcu + luma;
+    const std::uint8_t* left1 = mcu + mcuBytes + luma;
+    convert16Wide(left0, left0 + 64, red0, green0, blue0, out1);
+    convert16Wide(left1, left1 + 64, red1, green1, blue1, out1 + 64);
+    if (lumaRows == 2) {
+        convert16Wide(left0 + 8, left0 + 72, red0, green0, blue0, out2);
+        convert16Wide(left1 + 8, left1 + 72, red1, green1, blue1, out2 + 64);
+    }
+}
+
 [[gnu::target("avx2")]] void form422Wide(const std::uint8_t* samples, int mcus, int r, std::uint8_t* row) {
-    for (int m = 0; m < mcus; ++m) {
+    int m = 0;
+    for (; m + 1 < mcus; m += 2) {
+        formMcuPairWide(samples + m * 4 * 64, 4 * 64, 128, r * 8, r * 8, 1, row + m * 16 * 4, nullptr);
+    }
+    for (; m < mcus; ++m) {
         const std::uint8_t* mcu = samples + m * 4 * 64;
         __m128i red;
         __m128i green;
@@ -218,7 +278,12 @@ void form420(const ColourTables& t, const std::uint8_t* samples, int mcus, int r
 [[gnu::target("avx2")]] void form420Wide(const std::uint8_t* samples, int mcus, int r, std::uint8_t* row1, std::uint8_t* row2) {
     const int lumaPair = r < 8 ? 0 : 2;
     const int lumaRow = r & 7;
-    for (int m = 0; m < mcus; ++m) {
+    const int luma = lumaPair * 64 + lumaRow * 8;
+    int m = 0;
+    for (; m + 1 < mcus; m += 2) {
+        formMcuPairWide(samples + m * 6 * 64, 6 * 64, 256, (r / 2) * 8, luma, 2, row1 + m * 16 * 4, row2 + m * 16 * 4);
+    }
+    for (; m < mcus; ++m) {
         const std::uint8_t* mcu = samples + m * 6 * 64;
         __m128i red;
         __m128i green;
@@ -227,7 +292,7 @@ void form420(const ColourTables& t, const std::uint8_t* samples, int mcus, int r
         const __m256i redWide = doubledWide(red);
         const __m256i greenWide = doubledWide(green);
         const __m256i blueWide = doubledWide(blue);
-        const std::uint8_t* left = mcu + lumaPair * 64 + lumaRow * 8;
+        const std::uint8_t* left = mcu + luma;
         convert16Wide(left, left + 64, redWide, greenWide, blueWide, row1 + m * 16 * 4);
         convert16Wide(left + 8, left + 72, redWide, greenWide, blueWide, row2 + m * 16 * 4);
     }

@@ -171,3 +171,62 @@ TEST(JpegColour, EveryChromaPairConvertsAsItsTablesSay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JpegColour, EveryChromaPairConvertsAsItsTablesSayInEveryColourLayout) {
+    // 1025 MCUs (an odd count, so that the kernels that take MCUs in pairs also meet a last one
+    // alone): chroma entry p of MCU m holds Cb = i >> 8 and Cr = i & 255 for i = m * 64 + p, so
+    // every pair appears; luma is random.
+    const ColourTables t = tables();
+    std::mt19937 random(17);
+    const std::int32_t hs[5][3] = {{1, 1, 1}, {1, 1, 1}, {2, 1, 1}, {1, 1, 1}, {2, 1, 1}};
+    const std::int32_t vs[5][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {2, 1, 1}, {2, 1, 1}};
+    const int mcus = 1025;
+    for (int layoutIndex = 1; layoutIndex < 5; ++layoutIndex) {
+        OutputLayout layout{};
+        ASSERT_TRUE(chooseOutputLayout(3, hs[layoutIndex], vs[layoutIndex], layout));
+        const int lumaBlocks = layout.blocksPerMcu - 2;
+        std::vector<std::uint8_t> samples(static_cast<std::size_t>(mcus * layout.blocksPerMcu * 64));
+        for (int m = 0; m < mcus; ++m) {
+            std::uint8_t* mcu = samples.data() + static_cast<std::size_t>(m * layout.blocksPerMcu * 64);
+            for (int p = 0; p < lumaBlocks * 64; ++p) {
+                mcu[p] = static_cast<std::uint8_t>(random());
+            }
+            for (int p = 0; p < 64; ++p) {
+                const int i = (m * 64 + p) & 0xFFFF;
+                mcu[lumaBlocks * 64 + p] = static_cast<std::uint8_t>(i >> 8);
+                mcu[(lumaBlocks + 1) * 64 + p] = static_cast<std::uint8_t>(i & 255);
+            }
+        }
+        const PixelSource source{samples.data(), layout};
+        const std::size_t rowSize = static_cast<std::size_t>(mcus * layout.mcuWidth * 4);
+        std::vector<std::uint8_t> rows[2] = {std::vector<std::uint8_t>(rowSize), std::vector<std::uint8_t>(rowSize)};
+        const bool pairs = layoutIndex >= 3;
+        for (bool wide : {false, processorHasWideLanes()}) {
+            for (int r = 0; r < layout.mcuHeight; r += pairs ? 2 : 1) {
+                std::fill(rows[0].begin(), rows[0].end(), 0xEE);
+                std::fill(rows[1].begin(), rows[1].end(), 0xEE);
+                formRows(layout, t, samples.data(), mcus, r, rows[0].data(), rows[1].data(), wide);
+                for (int pass = 0; pass < (pairs ? 2 : 1); ++pass) {
+                    const int y = r + pass;
+                    for (int m = 0; m < mcus; ++m) {
+                        for (int x = 0; x < layout.mcuWidth; ++x) {
+                            std::uint8_t expected[4] = {0, 0, 0, 0};
+                            const int cb = source.chroma(m, 0, x, y);
+                            const int cr = source.chroma(m, 1, x, y);
+                            convertYCbCrPixel(t, source.luma(m, x, y), cb, cr, expected);
+                            const std::uint8_t* got = rows[pass].data() + (m * layout.mcuWidth + x) * 4;
+                            for (int ch = 0; ch < 4; ++ch) {
+                                ASSERT_EQ(got[ch], expected[ch]) << "wide " << wide << " layout " << layoutIndex << " Cb " << cb
+                                                                 << " Cr " << cr << " channel " << ch;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
