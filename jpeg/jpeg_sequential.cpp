@@ -144,6 +144,10 @@ JpegEntropyBitReader64 JpegDecoder::decodeMcuRowFast(JpegEntropyBitReader64 read
     const int blocksInMcu = blocksInMcu_;
     std::int16_t* coefficients = coefficients_;
     std::int32_t* extent = coefficientExtent_;
+    // How far the reader reads ahead decides where the search for a restart marker starts, which
+    // matters on damaged data. With restart intervals the reader keeps 32 bits in hand before
+    // every symbol; without them only what the one-step table needs (fewer top-ups).
+    const int bitsBeforeSymbol = restartInterval_ != 0 ? 32 : fastAcBits;
     reader.hold(input);
     for (int mcu = 0; mcu < mcus; ++mcu) {
         if (restartInterval_ != 0 && restartsToGo_ == 0) {
@@ -177,8 +181,8 @@ JpegEntropyBitReader64 JpegDecoder::decodeMcuRowFast(JpegEntropyBitReader64 read
             const DecodingTable& ac = *blockAcTable_[b];
             int k = 1;
             do {
-                // The one-step table needs its bits only; a symbol decoded in steps all 32.
-                reader.ensure(input, fastAcBits);
+                // A symbol decoded in steps takes up to 32 bits: it tops up again below.
+                reader.ensure(input, bitsBeforeSymbol);
                 const std::int32_t fast = ac.fastAc[reader.peek(fastAcBits)];
                 if ((fast & (fastAcNoValue | fastAcInSteps)) == 0) [[likely]] {
                     k += (fast >> 8) & 15;

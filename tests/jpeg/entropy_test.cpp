@@ -128,6 +128,25 @@ TEST(JpegSequential, RestartMarkersRunD0ToD7AndResetThePredictor) {
     EXPECT_EQ(decodeWhole(restartImage(10, skipped), false).errorCode, JpegError::badRestartMarker);
 }
 
+TEST(JpegSequential, FastRestartSearchStartsAfterTheReadAheadOfAnInterval) {
+    // An interval whose 56 bits of data (DC, four values, EOB) are followed by two bytes that
+    // are not data and a stuffed FF 00 before RST0. Keeping 32 bits in hand before every
+    // symbol, the fast reader took bytes up to the marker when it topped up for the fourth
+    // value, so the search starts at the marker; a reader that had stopped short of the stuffed
+    // byte would meet its FF first and fail.
+    JpegStreamBuilder b;
+    b.soi().quantTable(0, 1).restartInterval(1).frame(0xC0, 16, 8, {{1, 1, 1, 0}});
+    b.identityHuffmanTable(0, 0).identityHuffmanTable(1, 0).scan({{1, 0, 0}});
+    b.dcValue(8).acValue(0, 1).acValue(0, 1).acValue(0, 1).acValue(0, 1).endOfBlock().flush();
+    b.raw({0x55, 0x12, 0xFF, 0x00}).restartMarker(0);
+    b.dcValue(8).endOfBlock().flush().eoi();
+    const DecodeOutcome outcome = decodeWhole(b.bytes, true);
+    EXPECT_EQ(outcome.errorCode, 0) << jpegErrorMeaning(outcome.errorCode);
+    EXPECT_EQ(outcome.rowsDelivered, 8);
+    const std::uint8_t level = static_cast<std::uint8_t>(((8 * 4 + 16) >> 5) + 128);
+    EXPECT_TRUE(rowsFlat(outcome.pixels, 16, 0, 8, 8, 16, level));
+}
+
 TEST(JpegSequential, MissingRestartMarkerFailsAfter1536Bytes) {
     JpegStreamBuilder b;
     b.soi().quantTable(0, 1).restartInterval(1).frame(0xC0, 16, 8, {{1, 1, 1, 0}});
