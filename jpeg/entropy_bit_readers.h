@@ -78,10 +78,10 @@ private:
 };
 
 // The fast path's reader: a 64-bit register with the next bits left-aligned. The decoder calls
-// `ensure` before each coefficient (a code and its value take at most 32 bits) and then consumes
-// without further checks; `ensure` tops the register up with whole bytes, as many plain bytes at
-// a time as fit when none of them is FF, else byte by byte through nextEntropyByte (so that it
-// never reads past a marker).
+// `ensure` before each symbol for the bits that symbol can take (a code and its value take at
+// most 32 bits) and then consumes without further checks; `ensure` tops the register up with
+// whole bytes, as many plain bytes at a time as fit when none of them is FF, else byte by byte
+// through nextEntropyByte (so that it never reads past a marker).
 //
 // Between `hold` and `release` the reader keeps the buffer's cursor in its own state, so that a
 // loop holding the reader in a local keeps the cursor in a register too; nothing else may read
@@ -163,7 +163,8 @@ private:
         std::uint64_t raw;
         std::memcpy(&raw, cursor_, 8);
         const std::uint64_t bigEndian = __builtin_bswap64(raw);
-        const std::uint64_t used = ~std::uint64_t{0} << (64 - 8 * wanted);  // refills come below 32 bits: 4 to 8 bytes
+        // Refills come below 32 valid bits: 4 to 8 bytes are wanted.
+        const std::uint64_t used = ~std::uint64_t{0} << (64 - 8 * wanted);
         // Bytes that are FF become 00 here; bytes not taken are forced non-zero.
         const std::uint64_t inverted = ~bigEndian | ~used;
         if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) != 0) {

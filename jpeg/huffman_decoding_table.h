@@ -6,6 +6,7 @@
 constexpr int fastAcBits = 10;
 constexpr std::int32_t fastAcNoValue = 1 << 12;
 constexpr std::int32_t fastAcInSteps = 1 << 13;
+constexpr std::int32_t fastAcRunField = 0xF00;
 
 // An 8-bit first-level lookup, each symbol's code length, and a binary tree for codes longer than
 // 8 bits (internal nodes negative, leaves the symbols 0-255); plus a combined table that decodes

@@ -17,8 +17,8 @@
 
 void JpegDecoder::decodeMcuRow() {
     // The reader goes in and out by value, so that its state stays in registers across the
-    // stores into the coefficient buffer.
-    // The wide reader is chosen only on the fast path, which always has the scaled tables.
+    // stores into the coefficient buffer. The wide reader is chosen only on the fast path, which
+    // always has the scaled tables.
     if (wideReader_) {
         entropy64_ = decodeMcuRowFast(entropy64_);
     } else {
@@ -52,7 +52,7 @@ Reader JpegDecoder::decodeMcuRowWith(Reader reader) {
             // A DC table's sizes read as symbols of run 0 in the one-step table.
             const DecodingTable& dc = *blockDcTable_[b];
             const std::int32_t fastDc = dc.fastAc[reader.peek16() >> (16 - fastAcBits)];
-            if ((fastDc & (fastAcInSteps | 0xF00)) == 0) {
+            if ((fastDc & (fastAcInSteps | fastAcRunField)) == 0) {
                 reader.consume(input, fastDc & 63);
                 dcPredictor_[c] += static_cast<std::uint32_t>(fastDc >> 16);
             } else {
@@ -164,7 +164,7 @@ JpegEntropyBitReader64 JpegDecoder::decodeMcuRowFast(JpegEntropyBitReader64 read
             // A DC table's sizes read as symbols of run 0 in the one-step table.
             const DecodingTable& dc = *blockDcTable_[b];
             const std::int32_t fastDc = dc.fastAc[reader.peek(fastAcBits)];
-            if ((fastDc & (fastAcInSteps | 0xF00)) == 0) {
+            if ((fastDc & (fastAcInSteps | fastAcRunField)) == 0) {
                 reader.consume(input, fastDc & 63);
                 dcPredictor_[c] += static_cast<std::uint32_t>(fastDc >> 16);
             } else {
@@ -193,7 +193,7 @@ JpegEntropyBitReader64 JpegDecoder::decodeMcuRowFast(JpegEntropyBitReader64 read
                 }
                 if ((fast & fastAcInSteps) == 0) {
                     reader.consume(input, fast & 63);
-                    if ((fast & 0xF00) != 0xF00) {
+                    if ((fast & fastAcRunField) != fastAcRunField) {
                         break;  // end of block
                     }
                     k += 16;

@@ -70,6 +70,10 @@ void decodeOwn(benchmark::State& state, const std::string& name, bool fastPath) 
         std::uint8_t* out = pixels.data();
         const std::uint8_t* row;
         std::int32_t length;
+        // The peers write the whole picture into memory outside the decoder, and so does this
+        // loop: the row lives in the decoder's buffer, which stays in cache, and the copy makes
+        // the same stores into the picture that the peers' last stage makes (the picture store
+        // likewise copies each row out into its image).
         while (decoder.readRow(row, length) == 0) {
             std::memcpy(out, row, static_cast<std::size_t>(length));
             out += length;
