@@ -102,6 +102,9 @@ private:
 
     // Sequential entropy decoding and restarts (jpeg_sequential.cpp).
     void decodeMcuRow();
+    // Block b's DC difference (component c) added to that component's predictor; both loops.
+    template <typename Reader>
+    [[gnu::always_inline]] inline void decodeDcDifference(Reader& reader, JpegInputBuffer& input, int b, int c);
     template <typename Reader, bool scaled>
     Reader decodeMcuRowWith(Reader reader);
     // The fast path's loop: the 64-bit reader and scaled tables (dequantised by the transform).

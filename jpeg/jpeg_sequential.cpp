@@ -15,6 +15,26 @@
 #include "jpeg/jpeg_errors.h"
 #include "jpeg/zigzag.h"
 
+template <typename Reader>
+void JpegDecoder::decodeDcDifference(Reader& reader, JpegInputBuffer& input, int b, int c) {
+    reader.ensure(input);
+    // A DC table's sizes read as symbols of run 0 in the one-step table.
+    const DecodingTable& dc = *blockDcTable_[b];
+    const std::int32_t fastDc = dc.fastAc[reader.peek16() >> (16 - fastAcBits)];
+    if ((fastDc & (fastAcInSteps | fastAcRunField)) == 0) {
+        reader.consume(input, fastDc & 63);
+        dcPredictor_[c] += static_cast<std::uint32_t>(fastDc >> 16);
+        return;
+    }
+    const int dcSize = decodeSymbol(dc, reader, input);
+    if (dcSize > 16) {
+        raiseDecodeFailure(JpegError::dcSizeOver16);
+    }
+    if (dcSize != 0) {
+        dcPredictor_[c] += static_cast<std::uint32_t>(extendValue(reader.get(input, dcSize), dcSize));
+    }
+}
+
 void JpegDecoder::decodeMcuRow() {
     // The reader goes in and out by value, so that its state stays in registers across the
     // stores into the coefficient buffer. The wide reader is chosen only on the fast path, which
@@ -48,22 +68,7 @@ Reader JpegDecoder::decodeMcuRowWith(Reader reader) {
             if (oldExtent > 1) {
                 std::memset(coefficients, 0, 64 * sizeof(std::int16_t));
             }
-            reader.ensure(input);
-            // A DC table's sizes read as symbols of run 0 in the one-step table.
-            const DecodingTable& dc = *blockDcTable_[b];
-            const std::int32_t fastDc = dc.fastAc[reader.peek16() >> (16 - fastAcBits)];
-            if ((fastDc & (fastAcInSteps | fastAcRunField)) == 0) {
-                reader.consume(input, fastDc & 63);
-                dcPredictor_[c] += static_cast<std::uint32_t>(fastDc >> 16);
-            } else {
-                const int dcSize = decodeSymbol(dc, reader, input);
-                if (dcSize > 16) {
-                    raiseDecodeFailure(JpegError::dcSizeOver16);
-                }
-                if (dcSize != 0) {
-                    dcPredictor_[c] += static_cast<std::uint32_t>(extendValue(reader.get(input, dcSize), dcSize));
-                }
-            }
+            decodeDcDifference(reader, input, b, c);
             coefficients[0] = scaled ? low16(dcPredictor_[c])
                                      : low16(dcPredictor_[c] * static_cast<std::uint32_t>(quant[0]));
 
@@ -160,22 +165,7 @@ JpegEntropyBitReader64 JpegDecoder::decodeMcuRowFast(JpegEntropyBitReader64 read
                 clearBlock(coefficients);
             }
             const int c = mcuMembership_[b];
-            reader.ensure(input);
-            // A DC table's sizes read as symbols of run 0 in the one-step table.
-            const DecodingTable& dc = *blockDcTable_[b];
-            const std::int32_t fastDc = dc.fastAc[reader.peek(fastAcBits)];
-            if ((fastDc & (fastAcInSteps | fastAcRunField)) == 0) {
-                reader.consume(input, fastDc & 63);
-                dcPredictor_[c] += static_cast<std::uint32_t>(fastDc >> 16);
-            } else {
-                const int dcSize = decodeSymbol(dc, reader, input);
-                if (dcSize > 16) {
-                    raiseDecodeFailure(JpegError::dcSizeOver16);
-                }
-                if (dcSize != 0) {
-                    dcPredictor_[c] += static_cast<std::uint32_t>(extendValue(reader.get(input, dcSize), dcSize));
-                }
-            }
+            decodeDcDifference(reader, input, b, c);
             coefficients[0] = low16(dcPredictor_[c]);
 
             const DecodingTable& ac = *blockAcTable_[b];
