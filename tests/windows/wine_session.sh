@@ -113,9 +113,15 @@ wine_start() {
     log "started $(basename "$exe") (pid $WINE_PROGRAM_PID)"
 }
 
-# wine_inspect CLASS: the inspector's name=value lines, in WINE_INSPECT (also echoed to the log).
+# wine_inspect CLASS: the window report's name=value lines, in WINE_INSPECT.
+# The report's own failure (status 1 when the window is absent, say while Wine rebuilds it after a
+# display change, or anything else from a loaded Wine) must not end a script running under set -e
+# without a word: callers judge the values, and other failures are logged.
 wine_inspect() {
-    WINE_INSPECT=$(timeout 30 "$TAVRELLE_WINE" "$WINE_SESSION_INSPECT" "$1" 2>/dev/null | tr -d '\r')
+    local status=0
+    WINE_INSPECT=$(timeout 30 "$TAVRELLE_WINE" "$WINE_SESSION_INSPECT" "$1" 2>/dev/null | tr -d '\r') || status=$?
+    [ "$status" -le 1 ] || log "window report for $1 ended with status $status"
+    return 0
 }
 
 inspect_value() { printf '%s\n' "$WINE_INSPECT" | sed -n "s/^$1=//p"; }
