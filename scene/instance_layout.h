@@ -5,18 +5,19 @@
 #include <cstdint>
 
 #include "scene/block_rect.h"
+#include "scene/instance_blocks.h"
 #include "scene/instance_lanes.h"
+#include "scene/instance_quads.h"
 #include "scene/instance_walk.h"
 #include "scene/scene_layer.h"
 
 namespace instance_layout {
 
-// Per-instance blocks: C is the instance's block clipped to the region, D (displaced kinds
-// only) C moved by the instance's steps and cut at the region's edge.
-struct InstanceBlocks {
-    BlockRect c;
-    BlockRect d;
-};
+// The register width the geometry runs on: two instances at a time, or four where the
+// processor has the lanes. Both give the same blocks.
+enum class Lanes { two, four };
+
+inline Lanes widestLanes() { return processorHasQuadLanes() ? Lanes::four : Lanes::two; }
 
 // Grows the track arrays for `count` instances; reports which random values must be drawn anew.
 inline void prepareArrays(SceneLayer& layer, int count, bool displaced, bool& redrawPhases,
@@ -104,7 +105,7 @@ template <bool Displaced>
 // values are drawn first (each generator is independent, so drawing them ahead of the walk
 // gives the same values as drawing them instance by instance).
 template <bool Displaced, typename Draw>
-void forEachInstance(SceneLayer& layer, bool redraw, Draw&& draw) {
+void forEachInstance(SceneLayer& layer, bool redraw, Draw&& draw, Lanes lanes = widestLanes()) {
     const int count = layer.instanceCount();
     if (count <= 0) return;
     bool redrawPhases = redraw;
@@ -126,6 +127,8 @@ void forEachInstance(SceneLayer& layer, bool redraw, Draw&& draw) {
         const int end = count - begin < batchSize ? count : begin + batchSize;
         int filled = 0;
         int i = begin;
+        if (lanes == Lanes::four)
+            filled = layOutQuads(layer.trackX, layer.trackY, Displaced, begin, end, batch, i);
 #if defined(__SSE2__)
         for (; i + 2 <= end; i += 2) filled += layOutPair<Displaced>(lx, ly, i, batch + filled);
 #endif

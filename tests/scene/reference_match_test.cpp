@@ -9,6 +9,7 @@
 #include "reference_scene.h"
 #include "scene/composition.h"
 #include "scene/instance_lanes.h"
+#include "scene/instance_layout.h"
 #include "scene/instance_walk.h"
 #include "scene/layer_modifier.h"
 #include "scene/scene.h"
@@ -277,6 +278,71 @@ TEST(InstanceWalk, WrapMatchesWrapIndex) {
             const int v = static_cast<int>(random());
             ASSERT_EQ(walk.wrap(v), wrapIndex(v, span)) << v << " " << span;
             ASSERT_NO_FATAL_FAILURE(expectLanesWrap(t, v));
+        }
+    }
+}
+
+// The blocks a walk hands out, in order, on the given lanes; the random values stay as they are.
+template <bool Displaced>
+std::vector<instance_layout::InstanceBlocks> walkBlocks(SceneLayer& layer, instance_layout::Lanes lanes) {
+    std::vector<instance_layout::InstanceBlocks> blocks;
+    instance_layout::forEachInstance<Displaced>(
+        layer, false, [&](const instance_layout::InstanceBlocks& b) { blocks.push_back(b); }, lanes);
+    return blocks;
+}
+
+bool sameBlocks(const instance_layout::InstanceBlocks& a, const instance_layout::InstanceBlocks& b, bool displaced) {
+    const auto same = [](const BlockRect& p, const BlockRect& q) {
+        return p.x0 == q.x0 && p.y0 == q.y0 && p.x1 == q.x1 && p.y1 == q.y1;
+    };
+    return same(a.c, b.c) && (!displaced || same(a.d, b.d));
+}
+
+// Four lanes must lay out exactly the blocks of two, in the same order, keeping and dropping the
+// same instances: over regions at the canvas's edges, drift positions far on either side, steps
+// that push D out of the region, and instance counts that leave a tail of one to three.
+TEST(InstanceLayout, FourLanesLayOutTheBlocksOfTwo) {
+    if (!instance_layout::processorHasQuadLanes()) GTEST_SKIP() << "no 256-bit lanes on this processor";
+    struct Case {
+        int x0, y0, x1, y1;     // region
+        int sizeX, sizeY;       // block size
+        int stepMin, stepMax;   // steps on both axes
+        double density;
+        double positionX, positionY;
+    };
+    const Case cases[] = {
+        {0, 333, 719, 539, 2, 1, -10, 10, 0.5, 37.25, 0.0},      // the lower layer of the picture
+        {0, 0, 719, 327, 8, 4, -2, 2, 2.0, -4000.75, -1000.5},   // the upper one, long after the start
+        {0, 0, 719, 326, 30, 6, 0, 0, 5.0, 1e6 + 0.375, -3e5},   // the shimmer, far out
+        {5, 4, 20, 12, 3, 2, -14, 14, 4.0, 0.5, 0.5},            // many D outside a small region
+        {0, 0, 9, 9, 16, 16, -3, 3, 0.7, -0.999, 65535.5},       // blocks larger than the region
+        {0, 0, 0, 0, 1, 1, 0, 0, 3.0, 2.0, -2.0},                // one pixel: three instances
+        {100, 50, 104, 52, 1, 1, 0, 1, 1.0, 1e-9, -1e-9},        // fifteen instances
+    };
+    for (const Case& k : cases) {
+        SceneLayer layer;
+        layer.density = k.density;
+        layer.trackX.size = k.sizeX;
+        layer.trackY.size = k.sizeY;
+        layer.trackX.stepMin = layer.trackY.stepMin = k.stepMin;
+        layer.trackX.stepMax = layer.trackY.stepMax = k.stepMax;
+        layer.setRegion(k.x0, k.y0, k.x1, k.y1);
+        layer.trackX.reseed(11, 13);
+        layer.trackY.reseed(17, 19);
+        // The first walk draws every phase and step; the walks compared reuse them.
+        instance_layout::forEachInstance<true>(layer, true, [](const instance_layout::InstanceBlocks&) {});
+        layer.trackX.position = k.positionX;
+        layer.trackY.position = k.positionY;
+        for (bool displaced : {true, false}) {
+            const auto two = displaced ? walkBlocks<true>(layer, instance_layout::Lanes::two)
+                                       : walkBlocks<false>(layer, instance_layout::Lanes::two);
+            const auto four = displaced ? walkBlocks<true>(layer, instance_layout::Lanes::four)
+                                        : walkBlocks<false>(layer, instance_layout::Lanes::four);
+            ASSERT_FALSE(two.empty()) << k.x0 << "," << k.y0 << " " << k.sizeX << "x" << k.sizeY;
+            ASSERT_EQ(two.size(), four.size()) << k.x0 << "," << k.y0 << " " << k.sizeX << "x" << k.sizeY;
+            for (std::size_t i = 0; i < two.size(); ++i)
+                ASSERT_TRUE(sameBlocks(two[i], four[i], displaced))
+                    << "instance " << i << " of " << k.sizeX << "x" << k.sizeY << " displaced " << displaced;
         }
     }
 }
