@@ -14,7 +14,8 @@
 namespace instance_layout {
 
 // The register width the geometry runs on: two instances at a time, or four where the
-// processor has the lanes. Both give the same blocks.
+// processor has the lanes (ask processorHasQuadLanes before choosing four). Both give the same
+// blocks.
 enum class Lanes { two, four };
 
 inline Lanes widestLanes() { return processorHasQuadLanes() ? Lanes::four : Lanes::two; }
