@@ -4,7 +4,7 @@
 // display faults), its input events, its cursor and its modal boxes.
 //
 // Hosts: hosts/headless.cpp (an in-memory display with a virtual clock, for tests and the
-// headless renderer) and hosts/sdl.cpp (a real window). A program chooses its host explicitly by
+// headless renderer) and hosts/sdl_*.cpp (a real window). A program chooses its host explicitly by
 // installing it before it enters WinMain. Nothing outside platform/ includes a host's source.
 //
 // The base class is a complete, deterministic "machine with nothing attached": a steady real

@@ -7,7 +7,9 @@
 #include "platform/portable/hosts/sdl_host.h"
 #include "platform/portable/resource_table.h"
 #include "platform/win32.h"
+#include "present/display_setup.h"
 #include "resources/embedded_resources.h"
+#include "shell/resource_ids.h"
 #include "shell/win_main.h"
 
 namespace {
@@ -18,7 +20,9 @@ const HINSTANCE programInstance = reinterpret_cast<HINSTANCE>(static_cast<std::u
 }  // namespace
 
 int main() {
-    portable::SdlHostStart start = portable::createSdlHost();
+    // The window starts at the size of the picture it will show, with the program's own icon.
+    const portable::SdlHostSettings settings{iconResourceId, workSurfaceWidth, workSurfaceHeight};
+    portable::SdlHostStart start = portable::createSdlHost(settings);
     if (!start.host) {
         std::fprintf(stderr, "tavrelle: no display: %s\n", start.error.c_str());
         return 1;

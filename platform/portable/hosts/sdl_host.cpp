@@ -1,0 +1,73 @@
+// The real-window host over SDL2: starting SDL's video with the hidden window and its renderer,
+// ending it, and the modal boxes.
+#include "sdl_host_object.h"
+
+#include <cstring>
+#include <memory>
+
+#include "sdl_boxes.h"
+
+namespace portable {
+namespace sdl {
+
+SdlHost::~SdlHost() {
+    destroyRenderer();
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+bool SdlHost::start(std::string& error) {
+    // Software presentation: converting and drawing one 720 x 540 frame costs about a
+    // millisecond of one core, several times less than an OpenGL path under a software GL.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // Closing the window is the program's decision (WM_CLOSE), not SDL's.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A full-screen window that loses the focus stays up and goes on animating, at the slower
+    // pace of an inactive window.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    // Without a display server SDL falls back to drawing into memory; a player that nobody can
+    // see is no use, so that counts as no display unless it was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
+        error = "no display server to show the window on (is DISPLAY or WAYLAND_DISPLAY set?)";
+        return false;
+    }
+    window_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, settings_.startWidth,
+                               settings_.startHeight + MenuBar::barHeight, SDL_WINDOW_HIDDEN);
+    if (!window_) {
+        error = SDL_GetError();
+        return false;
+    }
+    if (!createRenderer()) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_GetDesktopDisplayMode(0, &lastDesktop_);
+    return true;
+}
+
+int SdlHost::messageBox(const std::string& text, const std::string& caption, UINT type) {
+    return showMessageBox(shown_ ? window_ : nullptr, text, caption, type);
+}
+
+int SdlHost::runDialog(const DialogContent& content) { return showDialog(shown_ ? window_ : nullptr, content); }
+
+}  // namespace sdl
+
+SdlHostStart createSdlHost(const SdlHostSettings& settings) {
+    SdlHostStart result;
+    auto host = std::make_unique<sdl::SdlHost>(settings);
+    if (!host->start(result.error)) return result;
+    result.host = std::move(host);
+    return result;
+}
+
+}  // namespace portable

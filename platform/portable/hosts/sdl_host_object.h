@@ -1,0 +1,145 @@
+// The SDL host's object, shared by the files that implement it, one concern a file:
+//   sdl_host.cpp        start and end, the clock, the modal boxes
+//   sdl_display.cpp     display modes, full screen, presentation of frames
+//   sdl_window.cpp      the window's place, size, visibility and icon; the cursor
+//   sdl_window_menu.cpp the menu bar: its contents, drawing and chosen commands
+//   sdl_events.cpp      the event pump, window events and the mouse
+//   sdl_key_events.cpp  keys, including those that operate the menu
+// Nothing outside these files includes it; programs use sdl_host.h.
+#pragma once
+
+#include <SDL.h>
+
+#include <bitset>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/portable/host.h"
+#include "sdl_host.h"
+#include "sdl_layout.h"
+#include "sdl_menu.h"
+
+namespace portable::sdl {
+
+class SdlHost final : public Host {
+public:
+    explicit SdlHost(const SdlHostSettings& settings) : settings_(settings) {}
+    ~SdlHost() override;
+    bool start(std::string& error);
+
+    // ---- clock
+    LONGLONG counterFrequency() override { return static_cast<LONGLONG>(SDL_GetPerformanceFrequency()); }
+    LONGLONG counterTicks() override { return static_cast<LONGLONG>(SDL_GetPerformanceCounter()); }
+    DWORD milliseconds() override { return SDL_GetTicks(); }
+    void sleep(DWORD ms) override { SDL_Delay(ms); }
+
+    // ---- display
+    DisplayMode desktopMode() override;
+    std::vector<DisplayMode> displayModes() override;
+    RECT workArea() override;
+    bool setDisplayMode(const DisplayMode& mode) override;
+    void restoreDisplayMode() override;
+    std::uint32_t displayLossCount() override { return lossCount_; }
+    std::uint32_t foreignModeChangeCount() override { return foreignModeChanges_; }
+    void present(const PixelView& primary, const RECT& area, bool fullScreen) override;
+
+    // ---- input and windows
+    bool pollEvent(HostEvent& event) override;
+    void waitEvent() override;
+    bool cursorPos(POINT& point) override;
+    bool setCursorPos(int x, int y) override;
+    void windowChanged(const HostWindowState& state) override;
+
+    // ---- modal boxes
+    int messageBox(const std::string& text, const std::string& caption, UINT type) override;
+    int runDialog(const DialogContent& content) override;
+
+private:
+    // Events
+    void translate(const SDL_Event& event);
+    void translateWindowEvent(const SDL_WindowEvent& event);
+    void translateKey(const SDL_KeyboardEvent& event);
+    bool placedAsAsked(int x, int y);
+    void translateButton(const SDL_MouseButtonEvent& event);
+    void translateMotion(const SDL_MouseMotionEvent& event);
+    bool menuKey(const SDL_KeyboardEvent& event, int virtualKey);
+    void chooseFromMenu(UINT id);
+    void queue(HostEvent::Kind kind) {
+        HostEvent e;
+        e.kind = kind;
+        pending_.push_back(e);
+    }
+    void checkDesktopMode();
+
+    // Window geometry
+    bool menuShown() const { return !fullScreen_ && layer_.hasMenu && !menu_.empty(); }
+    int menuOffset() const { return menuShown() ? MenuBar::barHeight : 0; }
+    void applyWindowedGeometry(bool force);
+    POINT windowToScreen(int x, int y) const;
+    Placement fullScreenPlacement() const;  // where the picture is drawn now
+    Placement pointerPlacement() const;     // where it is once the window covers the screen
+
+    // Drawing
+    bool createRenderer();
+    void destroyRenderer();
+    void redraw();
+    void drawMenu(int windowWidth);
+    void setIconFromResources();
+    void refreshMenu();
+
+    const SdlHostSettings settings_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* frame_ = nullptr;  // the last presented area, in 0x00RRGGBB
+    int frameWidth_ = 0, frameHeight_ = 0;
+    RECT frameArea_{0, 0, 0, 0};     // where it came from on the primary (screen coordinates)
+    POINT frameClientOrigin_{0, 0};  // the window's client origin when it was presented
+    bool haveFrame_ = false;
+    SDL_Texture* menuTexture_ = nullptr;  // the bar and the open popup, in 0x00RRGGBB
+    int menuTextureWidth_ = 0, menuTextureHeight_ = 0;
+    std::vector<std::uint32_t> menuPixels_;
+    // What the menu texture shows, so that it is drawn again only when that changes.
+    struct MenuLook {
+        int openPopup = -2, highlighted = -2, width = 0;
+        unsigned version = 0;
+        bool operator==(const MenuLook&) const = default;
+    };
+    MenuLook menuDrawn_;
+    unsigned menuVersion_ = 1;
+
+    HostWindowState layer_;  // the window as the layer keeps it
+    bool haveLayer_ = false;
+    bool shown_ = false;
+    bool minimised_ = false;
+    bool iconSet_ = false;
+    POINT syncedClientOrigin_{-1000000, -1000000};  // the client origin both sides agree on
+    // A placement the host asked the window manager for, awaiting its confirmation. The first
+    // placement after mapping the window or leaving full screen can land off by the frame's
+    // size (the frame is not known yet), so a different answer is corrected once.
+    struct PlacementRequest {
+        bool pending = false;
+        POINT position{0, 0};
+        Uint32 ticks = 0;
+        int correctionsLeft = 0;
+    } placement_;
+    HMENU menuHandle_ = nullptr;
+    bool menuHadItems_ = false;
+    MenuBar menu_;
+    std::bitset<SDL_NUM_SCANCODES> swallowedKeys_;  // pressed while the menu had the keyboard
+    std::bitset<8> swallowedButtons_;
+
+    bool fullScreen_ = false;
+    DisplayMode current_;      // the mode the layer set while full screen
+    // The size the full-screen window takes (the switched mode, or the desktop when shown
+    // scaled); the pointer is mapped with it even while the window is still growing.
+    int fullScreenOutputWidth_ = 0, fullScreenOutputHeight_ = 0;
+    SDL_DisplayMode lastDesktop_{};
+    std::uint32_t lossCount_ = 0;
+    std::uint32_t foreignModeChanges_ = 0;
+
+    std::deque<HostEvent> pending_;
+};
+
+}  // namespace portable::sdl

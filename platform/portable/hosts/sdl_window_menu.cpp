@@ -1,0 +1,87 @@
+// The SDL host's menu bar: the window layer's menu read into popups, drawn into its texture
+// above the client area, and the command of a chosen item sent to the window.
+#include "sdl_host_object.h"
+
+#include <algorithm>
+
+#include "platform/portable/font8x16.h"
+#include "platform/portable/user.h"
+#include "platform/portable/user_host.h"
+
+namespace portable::sdl {
+
+namespace {
+
+const std::uint8_t* fontGlyph(unsigned char c) {
+    if (c < font8x16First || c > font8x16Last) return nullptr;
+    return font8x16Glyphs[c - font8x16First];
+}
+
+std::vector<MenuPopup> popupsOf(const std::vector<MenuEntry>& entries) {
+    std::vector<MenuPopup> popups;
+    for (const MenuEntry& entry : entries) {
+        if (entry.kind != MenuEntry::Kind::Popup) continue;
+        MenuPopup popup;
+        std::string ignored;
+        parseMenuText(entry.text, popup.title, popup.underline, ignored);
+        for (const MenuEntry& child : entry.children) {
+            MenuLine line;
+            line.separator = child.kind == MenuEntry::Kind::Separator;
+            line.id = child.id;
+            if (!line.separator) parseMenuText(child.text, line.label, line.underline, line.accelerator);
+            popup.lines.push_back(std::move(line));
+        }
+        popups.push_back(std::move(popup));
+    }
+    return popups;
+}
+
+}  // namespace
+
+void SdlHost::drawMenu(int windowWidth) {
+    const MenuRect popup = menu_.popupRect();
+    const int width = std::max(windowWidth, popup.x + popup.width);
+    const int height = std::max(MenuBar::barHeight, popup.y + popup.height);
+    if (!menuTexture_ || width != menuTextureWidth_ || height != menuTextureHeight_) {
+        if (menuTexture_) SDL_DestroyTexture(menuTexture_);
+        menuTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!menuTexture_) return;
+        menuTextureWidth_ = width;
+        menuTextureHeight_ = height;
+        menuDrawn_ = MenuLook{};
+    }
+    const MenuLook look{menu_.openPopup(), menu_.highlighted(), width, menuVersion_};
+    if (!(look == menuDrawn_)) {
+        menuPixels_.assign(static_cast<std::size_t>(width) * height, 0);
+        menu_.draw(menuPixels_.data(), width, width, height, fontGlyph);
+        SDL_UpdateTexture(menuTexture_, nullptr, menuPixels_.data(), width * 4);
+        menuDrawn_ = look;
+    }
+    // The bar and the open popup are opaque: each is copied as it is, nothing is blended.
+    const SDL_Rect bar{0, 0, windowWidth, MenuBar::barHeight};
+    SDL_RenderCopy(renderer_, menuTexture_, &bar, &bar);
+    if (menu_.isOpen()) {
+        const SDL_Rect box{popup.x, popup.y, popup.width, popup.height};
+        SDL_RenderCopy(renderer_, menuTexture_, &box, &box);
+    }
+}
+
+void SdlHost::refreshMenu() {
+    const HWND main = mainWindow();
+    const HMENU menu = main ? GetMenu(main) : nullptr;
+    if (menu == menuHandle_ && menuHadItems_) return;
+    menuHandle_ = menu;
+    std::vector<MenuPopup> popups = popupsOf(menuItems(menu));
+    menuHadItems_ = !popups.empty();
+    menu_.setPopups(std::move(popups));
+    ++menuVersion_;
+}
+
+void SdlHost::chooseFromMenu(UINT id) {
+    menu_.close();
+    redraw();
+    const HWND main = mainWindow();
+    if (id != 0 && main) chooseMenuItem(main, id);
+}
+
+}  // namespace portable::sdl
