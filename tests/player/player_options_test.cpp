@@ -1,0 +1,103 @@
+// The player's command line: what each sound line asks for, every kind of mistake refused with a
+// message naming it, the help listing every option, and the version line built from the version
+// block.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/player/player_options.h"
+
+namespace {
+
+using player::OptionsResult;
+using player::parsePlayerOptions;
+
+struct SoundCase {
+    const char* name;
+    std::vector<std::string_view> args;
+    bool help;
+    bool version;
+};
+void PrintTo(const SoundCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlayerSoundLines : public testing::TestWithParam<SoundCase> {};
+
+TEST_P(PlayerSoundLines, AskForWhatTheyName) {
+    const SoundCase& c = GetParam();
+    const OptionsResult r = parsePlayerOptions(c.args);
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.options->help, c.help);
+    EXPECT_EQ(r.options->version, c.version);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayerSoundLines,
+                         testing::Values(SoundCase{"NoArguments", {}, false, false},
+                                         SoundCase{"Help", {"--help"}, true, false},
+                                         SoundCase{"ShortHelp", {"-h"}, true, false},
+                                         SoundCase{"Version", {"--version"}, false, true},
+                                         SoundCase{"Both", {"--version", "--help"}, true, true},
+                                         SoundCase{"Repeated", {"--help", "-h"}, true, false}),
+                         [](const testing::TestParamInfo<SoundCase>& info) { return info.param.name; });
+
+struct BadCase {
+    const char* name;
+    std::vector<std::string_view> args;
+    std::string message;  // the whole message: it names the argument at fault
+};
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlayerBadLines : public testing::TestWithParam<BadCase> {};
+
+TEST_P(PlayerBadLines, AreRefusedWithAMessage) {
+    const BadCase& c = GetParam();
+    const OptionsResult r = parsePlayerOptions(c.args);
+    EXPECT_FALSE(r.options);
+    EXPECT_EQ(r.error, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayerBadLines,
+    testing::Values(
+        BadCase{"UnknownLong", {"--colour"}, "unknown option '--colour'"},
+        BadCase{"UnknownShort", {"-x"}, "unknown option '-x'"},
+        BadCase{"UnknownAfterHelp", {"--help", "--full"}, "unknown option '--full'"},
+        BadCase{"NearMiss", {"--helps"}, "unknown option '--helps'"},
+        BadCase{"SingleDashLong", {"-help"}, "unknown option '-help'"},
+        BadCase{"ValueOnFlag", {"--version=2"}, "option '--version' takes no value"},
+        BadCase{"EmptyValueOnFlag", {"--help="}, "option '--help' takes no value"},
+        BadCase{
+            "Stray", {"picture.jpg"}, "unexpected argument 'picture.jpg' (the player takes only options)"},
+        BadCase{"Dash", {"-"}, "unexpected argument '-' (the player takes only options)"},
+        BadCase{"DoubleDash", {"--"}, "unknown option '--'"},
+        BadCase{"EmptyArgument", {""}, "unexpected argument '' (the player takes only options)"},
+        // The Windows program's own switches mean nothing here.
+        BadCase{"WindowsSwitch", {"/s"}, "unexpected argument '/s' (the player takes only options)"}),
+    [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+
+TEST(PlayerHelp, ListsEveryOptionOnItsOwnLine) {
+    const std::string help = player::helpText();
+    EXPECT_EQ(help.rfind("Usage: tavrelle [OPTION]...\n", 0), 0u) << help;
+    EXPECT_NE(help.find("\n  -h, --help            print this help and exit\n"), std::string::npos) << help;
+    EXPECT_NE(help.find("\n      --version         print the version and exit\n"), std::string::npos) << help;
+}
+
+TEST(PlayerVersion, ComesFromTheVersionBlock) {
+    portable::VersionResource version;
+    version.productName = "Tavrelles Player";
+    version.productVersion[0] = 1;
+    version.productVersion[1] = 20;
+    version.productVersion[2] = 0;
+    version.productVersion[3] = 65535;
+    version.fileVersion[0] = 9;  // the product's version is the one shown
+    EXPECT_EQ(player::versionText(version), "tavrelle (Tavrelles Player) 1.20.0.65535\n");
+}
+
+}  // namespace

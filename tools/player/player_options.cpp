@@ -1,0 +1,139 @@
+#include "tools/player/player_options.h"
+
+#include <array>
+
+namespace player {
+
+namespace {
+
+// One option of the command line. A new option is one more row: its names, the name of its value
+// (empty for a flag), its line of help and what it records.
+struct OptionSpec {
+    std::string_view name;       // "--help"
+    std::string_view shortName;  // "-h", or empty
+    std::string_view valueName;  // "ID" for an option that takes a value; empty for a flag
+    std::string_view help;
+    // Records the option in `o`; returns what is wrong with `value`, or an empty text.
+    std::string (*apply)(PlayerOptions& o, std::string_view value);
+};
+
+constexpr std::array<OptionSpec, 2> optionTable{{
+    {"--help", "-h", "", "print this help and exit",
+     [](PlayerOptions& o, std::string_view) {
+         o.help = true;
+         return std::string();
+     }},
+    {"--version", "", "", "print the version and exit",
+     [](PlayerOptions& o, std::string_view) {
+         o.version = true;
+         return std::string();
+     }},
+}};
+
+const OptionSpec* findOption(std::string_view name) {
+    for (const OptionSpec& spec : optionTable) {
+        if (name == spec.name || (!spec.shortName.empty() && name == spec.shortName)) return &spec;
+    }
+    return nullptr;
+}
+
+std::string quoted(std::string_view text) {
+    std::string q(1, '\'');
+    q += text;
+    q += '\'';
+    return q;
+}
+
+// The left column of an option's help line: "  -h, --help" or "      --window-id ID".
+std::string optionColumn(const OptionSpec& spec) {
+    std::string column(spec.shortName.empty() ? 6 : 2, ' ');
+    if (!spec.shortName.empty()) {
+        column += spec.shortName;
+        column += ", ";
+    }
+    column += spec.name;
+    if (!spec.valueName.empty()) {
+        column += ' ';
+        column += spec.valueName;
+    }
+    return column;
+}
+
+}  // namespace
+
+OptionsResult parsePlayerOptions(const std::vector<std::string_view>& args) {
+    OptionsResult result;
+    PlayerOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        std::string_view name = arg;
+        std::optional<std::string_view> value;
+        if (arg.starts_with("--")) {
+            if (const std::size_t eq = arg.find('='); eq != std::string_view::npos) {
+                name = arg.substr(0, eq);
+                value = arg.substr(eq + 1);
+            }
+        } else if (!arg.starts_with("-") || arg == "-") {
+            result.error = "unexpected argument " + quoted(arg) + " (the player takes only options)";
+            return result;
+        }
+        const OptionSpec* spec = findOption(name);
+        if (!spec) {
+            result.error = "unknown option " + quoted(name);
+            return result;
+        }
+        if (!spec->valueName.empty()) {
+            if (!value) {
+                if (i + 1 >= args.size()) {
+                    result.error =
+                        "option " + quoted(name) + " needs a value (" + std::string(spec->valueName) + ")";
+                    return result;
+                }
+                value = args[++i];
+            }
+        } else if (value) {
+            result.error = "option " + quoted(name) + " takes no value";
+            return result;
+        }
+        if (std::string error = spec->apply(o, value.value_or("")); !error.empty()) {
+            result.error = std::move(error);
+            return result;
+        }
+    }
+    result.options = o;
+    return result;
+}
+
+std::string helpText() {
+    constexpr std::size_t helpColumn = 24;  // where the option's description starts
+    std::string text =
+        "Usage: tavrelle [OPTION]...\n"
+        "Shows the animated picture in a 720 x 540 window; Alt+Enter switches to full screen.\n"
+        "\n"
+        "Options:\n";
+    for (const OptionSpec& spec : optionTable) {
+        std::string line = optionColumn(spec);
+        line += line.size() + 2 <= helpColumn ? std::string(helpColumn - line.size(), ' ')
+                                              : "\n" + std::string(helpColumn, ' ');
+        text += line + std::string(spec.help) + "\n";
+    }
+    text +=
+        "\n"
+        "Keys: Esc or Alt+X quit, Alt+Enter full screen, M digit mosaic, P info line,\n"
+        "S or T full screen stretched or centred, any other key or a click the second picture.\n"
+        "\n"
+        "Exit status: 0 when the player has ended, also after an error box; 1 when no\n"
+        "display can be opened; 2 for a bad command line.\n";
+    return text;
+}
+
+std::string versionText(const portable::VersionResource& version) {
+    std::string text = "tavrelle (" + std::string(version.productName) + ") ";
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) text += '.';
+        text += std::to_string(version.productVersion[i]);
+    }
+    return text + "\n";
+}
+
+}  // namespace player

@@ -1,0 +1,35 @@
+// The command line of the player on Linux, read into one record before any display is opened,
+// so that --help, --version and a mistyped option all work without one.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/portable/resource_table.h"
+
+namespace player {
+
+struct PlayerOptions {
+    bool help = false;
+    bool version = false;
+};
+
+struct OptionsResult {
+    std::optional<PlayerOptions> options;  // set when the command line was sound
+    std::string error;                     // what is wrong otherwise
+};
+
+// Reads the arguments after the program name. Every option is checked, so that a mistake after
+// --help is still reported.
+OptionsResult parsePlayerOptions(const std::vector<std::string_view>& args);
+
+// The text --help prints, one line per option of the table.
+std::string helpText();
+
+// The line --version prints: the program, the product name and the product version of the
+// version block, e.g. "tavrelle (Tavrelles Player) 1.0.0.1".
+std::string versionText(const portable::VersionResource& version);
+
+}  // namespace player
