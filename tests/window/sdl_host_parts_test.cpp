@@ -1,5 +1,6 @@
 // The SDL host's parts that work without a window: the icon reader, the conversion of presented
-// pixels, the full-screen placement, the menu bar, the message-box buttons and the key codes.
+// pixels, the full-screen placement, the menu bar, the message-box buttons, the key codes and the
+// choice of video driver with the line given when no window can be shown.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "platform/portable/hosts/sdl_layout.h"
 #include "platform/portable/hosts/sdl_menu.h"
 #include "platform/portable/hosts/sdl_pixels.h"
+#include "platform/portable/hosts/sdl_start_reasons.h"
 
 namespace {
 
@@ -364,6 +366,72 @@ TEST(SdlKeys, KeysBecomeVirtualKeyCodes) {
         {SDLK_DOWN, 0x28},      {SDLK_KP_5, 0x65},    {SDLK_COMMA, 0xBC},  {SDLK_MUTE, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(virtualKeyFor(c.key), c.virtualKey) << SDL_GetKeyName(c.key);
+}
+
+// ---- start: the video driver asked for, and why no window can be shown
+
+struct DriverCase {
+    const char* name;
+    DisplayEnvironment env;  // requested driver, DISPLAY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR
+    const char* driver;      // what SDL is asked for ("" its own choice)
+    const char* error;       // "" when there is something to connect to
+};
+
+TEST(SdlStart, TheDriverFollowsWhatTheEnvironmentNames) {
+    const DriverCase cases[] = {
+        {"OnlyX", {"", ":0", "", ""}, "x11", ""},
+        // Only the X display is tried, so that no Wayland probe speaks up.
+        {"OnlyXWithRuntimeDir", {"", ":0", "", "/run/user/1000"}, "x11", ""},
+        {"OnlyWayland", {"", "", "wayland-0", "/run/user/1000"}, "", ""},
+        {"WaylandBySocketPath", {"", "", "/run/wl.sock", ""}, "", ""},
+        {"Both", {"", ":0", "wayland-0", "/run/user/1000"}, "", ""},
+        {"WaylandUnreachableFallsBackToX", {"", ":0", "wayland-0", ""}, "x11", ""},
+        {"Requested", {"wayland", "", "", ""}, "", ""},
+        {"RequestedDummy", {"dummy", "", "", ""}, "", ""},
+        {"Nothing", {"", "", "", ""}, "",
+         "no display: neither DISPLAY nor WAYLAND_DISPLAY is set (start it from a desktop session)"},
+        {"WaylandWithoutRuntimeDir", {"", "", "wayland-0", ""}, "",
+         "no display: WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR, where its socket lives, is not, and DISPLAY is "
+         "not set"},
+        {"RequestedXWithoutDisplay", {"x11", "", "wayland-0", "/run/user/1000"}, "", "no display: DISPLAY is not set"},
+    };
+    for (const DriverCase& c : cases) {
+        const VideoDriverChoice choice = chooseVideoDriver(c.env);
+        EXPECT_EQ(choice.driver, c.driver) << c.name;
+        EXPECT_EQ(choice.error, c.error) << c.name;
+    }
+}
+
+struct FailureCase {
+    const char* name;
+    DisplayEnvironment env;
+    const char* line;
+};
+
+TEST(SdlStart, AFailedStartNamesTheDisplayAndTheCase) {
+    const FailureCase cases[] = {
+        {"X", {"", ":7", "", ""}, "cannot open display ':7': no X server there accepts the connection"},
+        {"RequestedX", {"x11", ":7", "w", "/r"}, "cannot open display ':7': no X server there accepts the connection"},
+        {"Wayland", {"wayland", "", "w", "/r"}, "cannot open Wayland display 'w': no compositor there accepts the connection"},
+        {"Both", {"", ":7", "w", "/r"}, "cannot open display ':7' or Wayland display 'w': SDL's reason"},
+        {"OtherDriver", {"kmsdrm", "", "", ""},
+         "cannot start the video driver 'kmsdrm' that SDL_VIDEODRIVER names: SDL's reason"},
+    };
+    for (const FailureCase& c : cases)
+        EXPECT_EQ(videoStartFailure(c.env, chooseVideoDriver(c.env), "SDL's reason"), c.line) << c.name;
+}
+
+TEST(SdlStart, ScreensOfFewerThanFifteenBitsAreRefused) {
+    const DisplayEnvironment x{"x11", ":3", "", ""};
+    EXPECT_EQ(screenDepthProblem(x, 15), "");
+    EXPECT_EQ(screenDepthProblem(x, 16), "");
+    EXPECT_EQ(screenDepthProblem(x, 32), "");
+    EXPECT_EQ(screenDepthProblem(x, 8), "the screen of display ':3' has 8 bits per pixel; the player needs 15 or more");
+    EXPECT_EQ(screenDepthProblem(x, 0),
+              "the screen of display ':3' has a pixel format SDL cannot draw on (such as 8-bit colour); the player "
+              "needs 15 bits per pixel or more");
+    EXPECT_EQ(screenDepthProblem(DisplayEnvironment{"wayland", "", "wayland-1", "/r"}, 8),
+              "the screen of Wayland display 'wayland-1' has 8 bits per pixel; the player needs 15 or more");
 }
 
 }  // namespace

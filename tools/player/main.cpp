@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     const portable::SdlHostSettings settings{iconResourceId, workSurfaceWidth, workSurfaceHeight};
     portable::SdlHostStart start = portable::createSdlHost(settings);
     if (!start.host) {
-        std::fprintf(stderr, "tavrelle: no display: %s\n", start.error.c_str());
+        std::fprintf(stderr, "tavrelle: %s\n", start.error.c_str());
         return statusNoDisplay;
     }
     portable::installHost(start.host.get());

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "sdl_boxes.h"
+#include "sdl_start_reasons.h"
 
 namespace portable {
 namespace sdl {
@@ -17,6 +18,15 @@ SdlHost::~SdlHost() {
 }
 
 bool SdlHost::start(std::string& error) {
+    // Where the window can go is decided before SDL looks, so that a missing display is one line
+    // that says so, not SDL's probes of every driver it has.
+    const DisplayEnvironment environment = currentDisplayEnvironment();
+    const VideoDriverChoice choice = chooseVideoDriver(environment);
+    if (!choice.error.empty()) {
+        error = choice.error;
+        return false;
+    }
+    if (!choice.driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, choice.driver.c_str());
     // Software presentation: converting and drawing one 720 x 540 frame costs about a
     // millisecond of one core, several times less than an OpenGL path under a software GL.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -29,25 +39,33 @@ bool SdlHost::start(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
+        error = videoStartFailure(environment, choice, SDL_GetError());
         return false;
     }
     // Without a display server SDL falls back to drawing into memory; a player that nobody can
     // see is no use, so that counts as no display unless it was asked for by name.
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-    if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
-        error = "no display server to show the window on (is DISPLAY or WAYLAND_DISPLAY set?)";
+    if (invisible && environment.requestedDriver.empty()) {
+        error = videoStartFailure(environment, choice, "no display server there accepts the connection");
         return false;
+    }
+    // Messages from here on name the display of the driver that started.
+    DisplayEnvironment started = environment;
+    started.requestedDriver = driver ? driver : "";
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        error = screenDepthProblem(started, static_cast<int>(SDL_BITSPERPIXEL(desktop.format)));
+        if (!error.empty()) return false;
     }
     window_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, settings_.startWidth,
                                settings_.startHeight + MenuBar::barHeight, SDL_WINDOW_HIDDEN);
     if (!window_) {
-        error = SDL_GetError();
+        error = "cannot open a window on " + displayName(started) + ": " + SDL_GetError();
         return false;
     }
     if (!createRenderer()) {
-        error = SDL_GetError();
+        error = "cannot draw on the screen of " + displayName(started) + ": " + SDL_GetError();
         return false;
     }
     SDL_GetDesktopDisplayMode(0, &lastDesktop_);
