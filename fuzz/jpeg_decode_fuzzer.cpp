@@ -42,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool accurateDecoded = decodeJpegMemory(accurate, data, length);
     check(decodedPictureFault(accurate, accurateDecoded, header));
 
-    check(pathDisagreement(data, length, fast, fastDecoded, accurate, accurateDecoded));
+    check(pathDisagreement(fast, fastDecoded, accurate, accurateDecoded));
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "fuzz/picture_decode_checks.h"
 
 #include "jpeg/jpeg_decoder.h"
-#include "jpeg/jpeg_errors.h"
 #include "pictures/decoded_picture.h"
 #include "pictures/memory_jpeg_stream.h"
 
@@ -42,12 +41,9 @@ std::int32_t decodeErrorCode(const std::uint8_t* data, std::int32_t size, bool f
     return decoder.errorCode();
 }
 
-const char* pathDisagreement(const std::uint8_t* data, std::int32_t size, const DecodedPicture& fast,
+const char* pathDisagreement(const DecodedPicture& fast,
                              bool fastDecoded, const DecodedPicture& accurate, bool accurateDecoded) {
-    if (fastDecoded != accurateDecoded) {
-        if (decodeErrorCode(data, size, !fastDecoded) == JpegError::badRestartMarker) return nullptr;
-        return "one path decoded and the other failed";
-    }
+    if (fastDecoded != accurateDecoded) return "one path decoded and the other failed";
     if (fast.width != accurate.width || fast.height != accurate.height) return "the paths decoded different sizes";
     return nullptr;
 }

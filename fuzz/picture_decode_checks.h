@@ -26,10 +26,9 @@ const char* decodedPictureFault(const DecodedPicture& picture, bool decoded, con
 // the input decodes.
 std::int32_t decodeErrorCode(const std::uint8_t* data, std::int32_t size, bool fastPath);
 
-// Null when the fast and the accurate path agree on whether the input decodes, and on its size.
-// One difference is allowed: at a restart marker the decoder looks for the marker from the byte
-// after its entropy read-ahead, which is up to 6 bytes on the fast path and 2 on the accurate
-// one, so in damaged data one path may step over a byte pair that stops the other with -228.
-// Otherwise what differs.
-const char* pathDisagreement(const std::uint8_t* data, std::int32_t size, const DecodedPicture& fast,
+// Null when the fast and the accurate path agree on whether the input decodes, and on its size;
+// otherwise what differs. (The paths read ahead by different amounts, but the restart marker
+// search passes every data byte between their positions and the marker, so both resume at the
+// same marker.)
+const char* pathDisagreement(const DecodedPicture& fast,
                              bool fastDecoded, const DecodedPicture& accurate, bool accurateDecoded);

@@ -16,6 +16,7 @@
 inline std::uint8_t nextEntropyByte(JpegInputBuffer& input) {
     const bool hadData = input.available() > 0 || (input.refillInput(), input.available() > 0);
     if (!hadData) {
+        input.noteFillByte();
         return 0xFF;
     }
     const std::uint8_t first = input.nextByte();
@@ -26,6 +27,7 @@ inline std::uint8_t nextEntropyByte(JpegInputBuffer& input) {
     const std::uint8_t next = input.nextByte();
     if (!hasNext) {
         input.pushBack(0xFF);
+        input.noteFillByte();
         return 0xFF;
     }
     if (next == 0x00) {
@@ -33,6 +35,7 @@ inline std::uint8_t nextEntropyByte(JpegInputBuffer& input) {
     }
     input.pushBack(next);
     input.pushBack(0xFF);
+    input.noteFillByte();
     return 0xFF;
 }
 
@@ -43,6 +46,7 @@ public:
 
     // Drops all buffered bits and starts at the cursor.
     void prime(JpegInputBuffer& input) {
+        input.resetFillCount();
         std::uint32_t bytes = 0;
         for (int i = 0; i < 4; ++i) {
             bytes = (bytes << 8) | nextEntropyByte(input);
@@ -53,6 +57,9 @@ public:
 
     // The next 16 bits, not consumed.
     std::uint32_t peek16() const { return bits_ >> 16; }
+
+    // Bits fetched and not yet consumed (fill included).
+    int bitsHeld() const { return 16 + spareBits_; }
 
     // The next n bits (1 to 16).
     std::uint32_t get(JpegInputBuffer& input, int n) {
@@ -90,6 +97,7 @@ class JpegEntropyBitReader64 {
 public:
     // Drops all buffered bits and starts at the cursor.
     void prime(JpegInputBuffer& input) {
+        input.resetFillCount();
         register_ = 0;
         validBits_ = 0;
         hold(input);
@@ -122,6 +130,9 @@ public:
     }
 
     std::uint32_t peek16() const { return static_cast<std::uint32_t>(register_ >> 48); }
+
+    // Bits fetched and not yet consumed (fill included). Only while released.
+    int bitsHeld() const { return validBits_; }
 
     // The next n bits (1 to 16), not consumed.
     std::uint32_t peek(int n) const { return static_cast<std::uint32_t>(register_ >> (64 - n)); }

@@ -35,6 +35,9 @@ public:
     // The next 8 bits, not consumed.
     std::uint32_t peekByte() const { return bits_ >> 24; }
 
+    // Bytes fetched from the buffer and not yet consumed.
+    int bytesHeld() const { return (16 + spareBits_) / 8; }
+
     // Gives the bytes fetched but not consumed back to the buffer, last first, so that the next
     // byte taken from the buffer is the first one not consumed here. Valid on a byte boundary.
     void handBack(JpegInputBuffer& input) {

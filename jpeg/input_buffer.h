@@ -40,6 +40,23 @@ public:
         ++available_;
     }
 
+    // True when the stream has nothing more to give (refilling first if the buffer is empty).
+    bool exhausted() {
+        if (available_ == 0) {
+            refillInput();
+        }
+        return available_ == 0;
+    }
+
+    // Fill bytes: what the entropy reader is given in place of data at a marker or past the end
+    // of the stream. Counted from the reader's last priming: fill always comes after the data,
+    // so with the bits the reader holds this tells whether it has data left.
+    void noteFillByte() { ++fillServed_; }
+    void resetFillCount() { fillServed_ = 0; }
+    std::int32_t fillServed() const { return fillServed_; }
+    // End bytes made up after the end of the stream, over the decoder's life.
+    std::int32_t syntheticBytesServed() const { return syntheticBytesServed_; }
+
     // Consumes `count` bytes known to be available.
     void skip(std::int32_t count) {
         cursor_ += count;
@@ -55,6 +72,7 @@ private:
     std::uint8_t syntheticEndByte() {
         const std::uint8_t value = endByteAlternation_ == 0 ? 0xFF : 0xD9;
         endByteAlternation_ ^= 1;
+        ++syntheticBytesServed_;
         return value;
     }
 
@@ -64,5 +82,7 @@ private:
     bool endOfStream_ = false;
     std::uint8_t endByteAlternation_ = 0;
     std::int32_t bytesConsumed_ = 0;
+    std::int32_t fillServed_ = 0;
+    std::int32_t syntheticBytesServed_ = 0;
     JpegInputStream* stream_ = nullptr;
 };

@@ -32,10 +32,14 @@ std::int32_t JpegDecoder::start() {
     }
     try {
         setUpOutput();
+        coefficientsFromPlanes_ = progressive_;
         if (progressive_) {
-            decodeProgressiveScans();
+            decodeScansIntoPlanes(false);
         } else {
             setUpSequentialScan();
+            if (coefficientsFromPlanes_) {
+                decodeScansIntoPlanes(true);
+            }
         }
         // Reconstruction on the fast path and the progressive dequantisation read every frame
         // component's table, not only the first scan's; both paths make the same demand so that
@@ -86,6 +90,7 @@ void JpegDecoder::fail(std::int32_t code) {
     rowBuffer1_ = rowBuffer2_ = samples_ = nullptr;
     coefficients_ = nullptr;
     coefficientExtent_ = nullptr;
+    blockCoefficients_ = nullptr;
     colour_ = nullptr;
 }
 

@@ -15,6 +15,14 @@
 #include "jpeg/jpeg_input_stream.h"
 #include "jpeg/output_layout.h"
 
+// What the decoder passed over to deliver a whole picture from cut or damaged data. A picture
+// decoded with any of these is complete in size; the parts named here are filled.
+struct JpegDamage {
+    bool dataEndedEarly = false;       // a scan's data ended before its last MCU
+    bool endMarkerMissing = false;     // the input ended before an end-of-image marker
+    std::int32_t intervalsFilled = 0;  // restart intervals filled for corrupt or missing data
+};
+
 class JpegDecoder {
 public:
     // Reads the stream up to and including the frame header. A failure leaves errorCode < 0, the
@@ -42,6 +50,12 @@ public:
     bool started() const { return started_; }
     bool fastPath() const { return fastPath_; }
     std::int32_t bytesConsumed() const { return input_.bytesConsumed(); }
+    // Complete once the last row was delivered (progressive frames: once started).
+    const JpegDamage& damage() const { return damage_; }
+
+    // Scans that carry data, at most, in one frame; real pictures use about ten. Each scan may
+    // walk the whole image, so this bounds the work a short file can ask for.
+    static constexpr int maxScansWithData = 256;
 
 private:
     static constexpr int maxComponents = 4;
@@ -66,12 +80,21 @@ private:
         std::uint8_t* symbols = nullptr;
     };
 
-    // The whole-image coefficients of one component of a progressive frame.
+    // The whole-image coefficients of one component, for frames whose scans each carry only a
+    // part of the picture (progressive frames, sequential frames with a scan per component).
     struct CoefficientPlanes {
-        std::int16_t* dc = nullptr;  // W x H DC values
-        std::int16_t* ac = nullptr;  // W x H blocks of 64 in natural order (position 0 unused)
+        std::int16_t* blocks = nullptr;  // W x H blocks of 64 in natural order, the DC at position 0
+        std::uint8_t* reach = nullptr;   // per block: highest zig-zag position of a non-zero AC value, 0 for none
         std::int32_t widthInBlocks = 0;
         std::int32_t heightInBlocks = 0;
+    };
+
+    // Restart intervals of the scan being decoded.
+    struct RestartState {
+        std::int32_t toGo = 0;             // MCUs left in the current interval
+        std::int32_t nextNumber = 0;       // n of the RSTn expected next
+        bool intervalWithoutData = false;  // the rest of the current interval is filled, not decoded
+        bool dataEnded = false;            // the scan's data ended: no restart markers follow
     };
 
     // Error exit and memory (jpeg_decoder.cpp).
@@ -82,7 +105,11 @@ private:
     std::uint32_t getHeaderBits(int n) { return header_.get(input_, n); }
     void findStartOfImage();
     void readFrameMarker();
-    int readMarker();
+    // With `afterScanData`, restart markers are passed over: one after a scan's last interval
+    // carries nothing.
+    int readMarker(bool afterScanData = false);
+    // The marker readMarker just returned came from the input, not from past its end.
+    bool markerWasInInput() const;
     void skipSegment();
     void parseFrameHeader();
     void parseHuffmanTables();
@@ -100,34 +127,58 @@ private:
     // hand-over to the entropy decoder.
     void setUpScan();
 
-    // Sequential entropy decoding and restarts (jpeg_sequential.cpp).
+    // Sequential entropy decoding (jpeg_sequential.cpp).
     void decodeMcuRow();
+    // MCUs first .. first + count - 1 of the row, without restart handling.
+    void decodeMcus(int first, int count);
+    // As decodeMcus inside one restart interval: corrupt data fills the rest of the interval.
+    void decodeIntervalPart(int first, int count);
+    // MCUs of the row left without data: all coefficients 0.
+    void clearMcus(int first, int count);
     // Block b's DC difference (component c) added to that component's predictor; both loops.
     template <typename Reader>
     [[gnu::always_inline]] inline void decodeDcDifference(Reader& reader, JpegInputBuffer& input, int b, int c);
     template <typename Reader, bool scaled>
-    Reader decodeMcuRowWith(Reader reader);
+    Reader decodeMcusWith(Reader reader, int first, int count);
     // The fast path's loop: the 64-bit reader and scaled tables (dequantised by the transform).
-    JpegEntropyBitReader64 decodeMcuRowFast(JpegEntropyBitReader64 reader);
-    // Consumes one RSTn marker, resets the predictors and returns a reader primed after it.
-    template <typename Reader>
-    Reader processRestart();
+    JpegEntropyBitReader64 decodeMcusFast(JpegEntropyBitReader64 reader, int first, int count);
     void finishImage();
+    // Whether the entropy reader holding `bitsHeld` bits has given out fill as data: the data
+    // ran out before the decoder was done with it.
+    bool fillWasDecoded(int bitsHeld) const { return 8 * input_.fillServed() > bitsHeld; }
 
-    // Progressive decoding (jpeg_progressive.cpp).
-    void decodeProgressiveScans();
+    // Restart intervals (jpeg_restarts.cpp).
+    // At the end of an interval: finds the next marker and resynchronises on it (see there).
+    void processRestart();
+    void startInterval();
+    void primeEntropyReader();
+    // The next marker in the entropy data, FF and code consumed; -1 at the end of the input.
+    int findMarkerInData();
+
+    // Scans into whole-image coefficient planes (jpeg_progressive.cpp).
+    // Every scan up to EOI; with `firstScanSetUp` the first scan header was read and set up.
+    void decodeScansIntoPlanes(bool firstScanSetUp);
     void allocatePlanes();
-    void walkProgressiveScan();
+    // The scan starts at a marker (other than a restart marker) or at the end of the input.
+    bool scanCarriesNoData();
+    void walkScan();
+    // Nothing but fill is left for the next bit of the scan.
+    bool scanDataUsedUp() const { return 8 * input_.fillServed() >= entropy32_.bitsHeld(); }
+    using BlockRoutine = void (JpegDecoder::*)(int, int, int);
+    // MCUs first .. end - 1 of the scan; returns where it stopped: end, or earlier when the
+    // scan's data ran out.
+    std::int32_t walkMcus(BlockRoutine routine, std::int32_t first, std::int32_t end);
     void decodeDcFirst(int c, int x, int y);
     void decodeDcRefine(int c, int x, int y);
     void decodeAcFirst(int c, int x, int y);
     void decodeAcRefine(int c, int x, int y);
-    void copyProgressiveMcuRow();
+    void decodeSequentialBlock(int c, int x, int y);
+    void copyPlanesMcuRow();
 
     // Output (jpeg_output.cpp).
     void setUpOutput();
     void reconstructMcuRow();
-    void reconstructFast(bool extentsKnown);  // the fast transform, two blocks at a time
+    void reconstructFast();  // the fast transform, two blocks at a time
     const std::uint8_t* produceRow();
 
     // Public state.
@@ -172,13 +223,16 @@ private:
     const DecodingTable* blockDcTable_[maxBlocksInMcu] = {};
     const DecodingTable* blockAcTable_[maxBlocksInMcu] = {};
     std::uint32_t dcPredictor_[maxComponents] = {};  // wraps; only the low 16 bits are ever used
-    std::int32_t restartsToGo_ = 0;
-    std::int32_t nextRestartNumber_ = 0;
+    RestartState restart_;
     std::int32_t endOfBandRun_ = 0;
+    JpegDamage damage_;
 
-    // Progressive planes.
+    // Whole-image planes: the output's MCU rows come from them instead of from one sequential
+    // scan that holds every component.
+    bool coefficientsFromPlanes_ = false;
     CoefficientPlanes planes_[maxComponents];
     std::int32_t planeRow_[maxComponents] = {};
+    std::int32_t scansWithData_ = 0;
 
     // Output.
     OutputLayout layout_ = {};
@@ -189,6 +243,9 @@ private:
     std::uint8_t* rowBuffer1_ = nullptr;
     std::uint8_t* rowBuffer2_ = nullptr;
     std::int16_t* coefficients_ = nullptr;       // blocksPerMcuRow blocks of 64, natural order
+    // Per block of the MCU row: the coefficients reconstruction reads; the buffer above, or a
+    // block of the planes (fast path) that needs no copy.
+    const std::int16_t** blockCoefficients_ = nullptr;
     std::int32_t* coefficientExtent_ = nullptr;  // per block: leading zig-zag positions that may be non-zero
     std::uint8_t* samples_ = nullptr;            // blocksPerMcuRow blocks of 8x8 samples
     ColourTables* colour_ = nullptr;

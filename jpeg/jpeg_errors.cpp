@@ -46,6 +46,8 @@ constexpr ErrorMeaning errorMeanings[] = {
     {JpegError::dcSizeOver16, "DC difference of more than 16 bits"},
     {JpegError::scanRowTooWide, "scan row wider than the image's MCU row"},
     {JpegError::huffmanCodesOverfull, "Huffman code counts exceed what their lengths can hold"},
+    {JpegError::noScan, "the image ends before its first scan"},
+    {JpegError::tooManyScans, "more than 256 scans carry data"},
 };
 
 }  // namespace

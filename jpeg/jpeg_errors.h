@@ -32,7 +32,7 @@ constexpr std::int32_t mcuTooManyBlocks = -224;           // scan MCU of more th
 constexpr std::int32_t badComponentCount = -225;          // frame has neither 1 nor 3 components
 constexpr std::int32_t unsupportedSampling = -226;        // three components, unsupported sampling
 constexpr std::int32_t badCoefficientData = -227;         // AC run past 63 / bad refinement size; row failure
-constexpr std::int32_t badRestartMarker = -228;           // restart marker missing or out of order
+constexpr std::int32_t badRestartMarker = -228;           // no longer raised: restart markers are resynchronised
 constexpr std::int32_t blockOutOfRange = -229;            // MCU row too wide / block outside a plane
 constexpr std::int32_t badProgressiveScan = -230;         // bad Ss/Se, or AC scan of several components
 constexpr std::int32_t badSuccessiveApproximation = -231; // refinement scan with Al != Ah - 1
@@ -41,6 +41,8 @@ constexpr std::int32_t outOfMemory = -233;                // the heap refused an
 constexpr std::int32_t dcSizeOver16 = -234;               // a DC difference of more than 16 bits
 constexpr std::int32_t scanRowTooWide = -235;             // sequential scan row holds more blocks than the output row
 constexpr std::int32_t huffmanCodesOverfull = -236;       // DHT counts describe more codes than fit their lengths
+constexpr std::int32_t noScan = -237;                     // progressive frame: end of image before any scan
+constexpr std::int32_t tooManyScans = -238;               // more scans with data than any real picture has
 }  // namespace JpegError
 
 // A short English meaning of a decoder error code ("no error" for 0, "unknown error" otherwise).

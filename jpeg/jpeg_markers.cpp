@@ -50,7 +50,7 @@ void JpegDecoder::readFrameMarker() {
     }
 }
 
-int JpegDecoder::readMarker() {
+int JpegDecoder::readMarker(bool afterScanData) {
     for (;;) {
         std::uint32_t byte = getHeaderBits(8);
         while (byte != 0xFF) {
@@ -78,9 +78,13 @@ int JpegDecoder::readMarker() {
             break;
         case 0xCC:
             raiseDecodeFailure(JpegError::arithmeticCoding);
+        case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
+            if (afterScanData) {
+                break;
+            }
+            raiseDecodeFailure(JpegError::unexpectedMarker);
         case 0x01:
         case 0xC8:
-        case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
             raiseDecodeFailure(JpegError::unexpectedMarker);
         case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC5: case 0xC6: case 0xC7:
         case 0xC9: case 0xCA: case 0xCB: case 0xCD: case 0xCE: case 0xCF:
@@ -91,6 +95,12 @@ int JpegDecoder::readMarker() {
             break;
         }
     }
+}
+
+bool JpegDecoder::markerWasInInput() const {
+    // Made-up end bytes come only after the last real one; while every one made up so far is
+    // still ahead in the header reader, the marker code just read was a real byte.
+    return input_.syntheticBytesServed() <= header_.bytesHeld();
 }
 
 void JpegDecoder::skipSegment() {
@@ -342,19 +352,15 @@ void JpegDecoder::resetScanState() {
         predictor = 0;
     }
     endOfBandRun_ = 0;
+    restart_ = {};
     if (restartInterval_ != 0) {
-        restartsToGo_ = restartInterval_;
-        nextRestartNumber_ = 0;
+        restart_.toGo = restartInterval_;
     }
 }
 
 void JpegDecoder::beginScanBits() {
     header_.handBack(input_);
-    if (wideReader_) {
-        entropy64_.prime(input_);
-    } else {
-        entropy32_.prime(input_);
-    }
+    primeEntropyReader();
 }
 
 void JpegDecoder::setUpSequentialScan() {
@@ -362,19 +368,28 @@ void JpegDecoder::setUpSequentialScan() {
         raiseDecodeFailure(JpegError::unexpectedMarker);
     }
     parseScanHeader();
+    // A first scan without every component is one of several: the picture is gathered in
+    // whole-image planes from all of them before any row is formed.
+    for (int c = 0; c < componentCount_; ++c) {
+        bool inScan = false;
+        for (int i = 0; i < scanComponentCount_; ++i) {
+            inScan = inScan || scanComponents_[i] == c;
+        }
+        coefficientsFromPlanes_ = coefficientsFromPlanes_ || !inScan;
+    }
     setUpScan();
 }
 
 void JpegDecoder::setUpScan() {
     computeScanGeometry();
     // A sequential scan's MCU row is decoded straight into the output's coefficient buffer.
-    if (!progressive_ && mcusPerScanLine_ * blocksInMcu_ > blocksPerMcuRow_) {
+    if (!coefficientsFromPlanes_ && mcusPerScanLine_ * blocksInMcu_ > blocksPerMcuRow_) {
         raiseDecodeFailure(JpegError::scanRowTooWide);
     }
     checkScanTables();
     buildScanTables();
     requireScanQuantTables();
     resetScanState();
-    wideReader_ = fastPath_ && !progressive_;
+    wideReader_ = fastPath_ && !coefficientsFromPlanes_;
     beginScanBits();
 }

@@ -42,8 +42,10 @@ void JpegDecoder::setUpOutput() {
     }
     coefficients_ = static_cast<std::int16_t*>(allocateBlock(static_cast<std::size_t>(blocksPerMcuRow_) * 128 + 8));
     coefficientExtent_ = static_cast<std::int32_t*>(allocateBlock(static_cast<std::size_t>(blocksPerMcuRow_) * sizeof(std::int32_t)));
+    blockCoefficients_ = static_cast<const std::int16_t**>(allocateBlock(static_cast<std::size_t>(blocksPerMcuRow_) * sizeof(std::int16_t*)));
     for (int b = 0; b < blocksPerMcuRow_; ++b) {
         coefficientExtent_[b] = 64;
+        blockCoefficients_[b] = coefficients_ + b * 64;
     }
     samples_ = static_cast<std::uint8_t*>(allocateBlock(static_cast<std::size_t>(blocksPerMcuRow_) * 64 + 8));
 
@@ -55,16 +57,16 @@ void JpegDecoder::setUpOutput() {
 }
 
 void JpegDecoder::reconstructMcuRow() {
-    // A sequential block whose decode ended right after its DC (extent 1) holds nothing else.
-    const bool extentsKnown = !progressive_;
+    // A block whose extent is 1 holds nothing but its DC: a sequential decode that ended right
+    // after it, or a plane block without AC values.
     if (scaledDequant_) {
-        reconstructFast(extentsKnown);
+        reconstructFast();
         return;
     }
     std::int16_t scratch[64];
     for (int block = 0; block < blocksPerMcuRow_; ++block) {
-        const std::int16_t* source = coefficients_ + block * 64;
-        if (extentsKnown && coefficientExtent_[block] == 1) {
+        const std::int16_t* source = blockCoefficients_[block];
+        if (coefficientExtent_[block] == 1) {
             std::memset(samples_ + block * 64, accurateDcOnlySample(source[0]), 64);
             continue;
         }
@@ -75,7 +77,7 @@ void JpegDecoder::reconstructMcuRow() {
     }
 }
 
-void JpegDecoder::reconstructFast(bool extentsKnown) {
+void JpegDecoder::reconstructFast() {
     const std::int16_t* quant[3] = {};
     for (int c = 0; c < componentCount_ && c < 3; ++c) {
         quant[c] = quantTables_[components_[c].quantSelector];
@@ -91,9 +93,9 @@ void JpegDecoder::reconstructFast(bool extentsKnown) {
     for (int mcu = 0; mcu < mcusPerRow_; ++mcu) {
         for (int b = 0; b < layout_.blocksPerMcu; ++b, ++block) {
             const std::int16_t* table = blockQuant[b];
-            const std::int16_t* coefficients = coefficients_ + block * 64;
+            const std::int16_t* coefficients = blockCoefficients_[block];
             std::uint8_t* out = samples_ + block * 64;
-            if (extentsKnown && coefficientExtent_[block] == 1) {
+            if (coefficientExtent_[block] == 1) {
                 std::memset(out, fastDcOnlySample(coefficients[0], table[0]), 64);
                 continue;
             }
@@ -102,7 +104,7 @@ void JpegDecoder::reconstructFast(bool extentsKnown) {
                 waitingQuant = table;
                 continue;
             }
-            fastInverseDctPair(coefficients_ + waiting * 64, waitingQuant, samples_ + waiting * 64, coefficients, table, out,
+            fastInverseDctPair(blockCoefficients_[waiting], waitingQuant, samples_ + waiting * 64, coefficients, table, out,
                                wideLanes_);
             waiting = -1;
         }
@@ -110,14 +112,14 @@ void JpegDecoder::reconstructFast(bool extentsKnown) {
     if (waiting >= 0) {
         std::uint8_t* out = samples_ + waiting * 64;
         std::uint8_t* const rows[8] = {out, out + 8, out + 16, out + 24, out + 32, out + 40, out + 48, out + 56};
-        fastInverseDct(coefficients_ + waiting * 64, waitingQuant, rows);
+        fastInverseDct(blockCoefficients_[waiting], waitingQuant, rows);
     }
 }
 
 const std::uint8_t* JpegDecoder::produceRow() {
     if (rowsInBuffer_ == 0) {
-        if (progressive_) {
-            copyProgressiveMcuRow();
+        if (coefficientsFromPlanes_) {
+            copyPlanesMcuRow();
         } else {
             decodeMcuRow();
         }

@@ -1,6 +1,10 @@
-// Progressive decoding: every scan up to EOI into whole-image coefficient planes (DC first and
-// refinement, AC first and refinement with end-of-band runs), then one MCU row at a time out of
-// the planes.
+// Scans into whole-image coefficient planes: every scan of a progressive frame (DC first and
+// refinement, AC first and refinement with end-of-band runs), or every scan of a sequential
+// frame whose components come in separate scans; then one MCU row at a time out of the planes.
+// The work of a scan is bounded by its data: a scan without data is not walked, and a walk
+// stops where the data runs out.
+#include <algorithm>
+
 #include "jpeg/coefficient_runs.h"
 #include "jpeg/decode_failure.h"
 #include "jpeg/jpeg_decoder.h"
@@ -37,20 +41,51 @@ std::int32_t endOfBandRunLength(int r, Reader& reader, Input& input) {
 void JpegDecoder::allocatePlanes() {
     for (int c = 0; c < componentCount_; ++c) {
         CoefficientPlanes& plane = planes_[c];
-        plane.widthInBlocks = components_[c].hSamp * mcusPerRow_;
-        plane.heightInBlocks = components_[c].vSamp * mcuRows_;
+        if (componentCount_ == 1) {
+            // A lone component's scans are never interleaved: its own block grid, whatever its
+            // sampling factors say.
+            plane.widthInBlocks = (width_ + 7) / 8;
+            plane.heightInBlocks = (height_ + 7) / 8;
+        } else {
+            // Interleaved scans reach the blocks of every whole MCU, padding included.
+            plane.widthInBlocks = components_[c].hSamp * mcusPerRow_;
+            plane.heightInBlocks = components_[c].vSamp * mcuRows_;
+        }
         const std::size_t blocks = static_cast<std::size_t>(plane.widthInBlocks) * static_cast<std::size_t>(plane.heightInBlocks);
-        plane.dc = static_cast<std::int16_t*>(allocateBlock(blocks * sizeof(std::int16_t)));
-        plane.ac = static_cast<std::int16_t*>(allocateBlock(blocks * 64 * sizeof(std::int16_t)));
+        plane.blocks = static_cast<std::int16_t*>(allocateBlock(blocks * 64 * sizeof(std::int16_t)));
+        plane.reach = static_cast<std::uint8_t*>(allocateBlock(blocks));
         planeRow_[c] = 0;
     }
 }
 
-void JpegDecoder::decodeProgressiveScans() {
+void JpegDecoder::decodeScansIntoPlanes(bool firstScanSetUp) {
     allocatePlanes();
-    for (;;) {
+    if (!firstScanSetUp) {
         const int marker = readMarker();
         if (marker == 0xD9) {
+            raiseDecodeFailure(JpegError::noScan);
+        }
+        if (marker != 0xDA) {
+            raiseDecodeFailure(JpegError::unexpectedMarker);
+        }
+        parseScanHeader();
+        setUpScan();
+    }
+    for (;;) {
+        if (progressive_) {
+            if (spectralStart_ > spectralEnd_ || spectralEnd_ > 63 || (spectralStart_ == 0 && spectralEnd_ != 0) ||
+                (spectralStart_ > 0 && scanComponentCount_ != 1)) {
+                raiseDecodeFailure(JpegError::badProgressiveScan);
+            }
+            if (approxHigh_ != 0 && approxLow_ != approxHigh_ - 1) {
+                raiseDecodeFailure(JpegError::badSuccessiveApproximation);
+            }
+        }
+        walkScan();
+        header_.prime(input_);
+        const int marker = readMarker(true);
+        if (marker == 0xD9) {
+            damage_.endMarkerMissing = !markerWasInInput();
             break;
         }
         if (marker != 0xDA) {
@@ -58,15 +93,6 @@ void JpegDecoder::decodeProgressiveScans() {
         }
         parseScanHeader();
         setUpScan();
-        if (spectralStart_ > spectralEnd_ || spectralEnd_ > 63 || (spectralStart_ == 0 && spectralEnd_ != 0) ||
-            (spectralStart_ > 0 && scanComponentCount_ != 1)) {
-            raiseDecodeFailure(JpegError::badProgressiveScan);
-        }
-        if (approxHigh_ != 0 && approxLow_ != approxHigh_ - 1) {
-            raiseDecodeFailure(JpegError::badSuccessiveApproximation);
-        }
-        walkProgressiveScan();
-        header_.prime(input_);
     }
     // The output walks all components in frame order.
     scanComponentCount_ = componentCount_;
@@ -76,36 +102,117 @@ void JpegDecoder::decodeProgressiveScans() {
     computeScanGeometry();
 }
 
-void JpegDecoder::walkProgressiveScan() {
-    using BlockRoutine = void (JpegDecoder::*)(int, int, int);
+bool JpegDecoder::scanCarriesNoData() {
+    // Only fill in the freshly primed reader: the scan starts at a marker or the input's end.
+    if (!scanDataUsedUp()) {
+        return false;
+    }
+    if (input_.exhausted()) {
+        return true;
+    }
+    // A restart marker at the start still has data behind it. At a marker the reader leaves
+    // the marker's bytes unread, so they are in the buffer (fill bytes FF before the code too).
+    const std::uint8_t* at = input_.cursor();
+    std::int32_t i = 1;
+    while (i < input_.available() && at[i] == 0xFF) {
+        ++i;
+    }
+    return i >= input_.available() || !(at[i] >= 0xD0 && at[i] <= 0xD7);
+}
+
+void JpegDecoder::walkScan() {
+    if (scanCarriesNoData()) {
+        return;  // nothing to walk: the planes stay as they are
+    }
+    if (++scansWithData_ > maxScansWithData) {
+        raiseDecodeFailure(JpegError::tooManyScans);
+    }
     BlockRoutine routine;
-    if (spectralStart_ == 0) {
+    if (!progressive_) {
+        routine = &JpegDecoder::decodeSequentialBlock;
+    } else if (spectralStart_ == 0) {
         routine = approxHigh_ == 0 ? &JpegDecoder::decodeDcFirst : &JpegDecoder::decodeDcRefine;
     } else {
         routine = approxHigh_ == 0 ? &JpegDecoder::decodeAcFirst : &JpegDecoder::decodeAcRefine;
     }
-    for (int row = 0; row < mcuRowsInScan_; ++row) {
-        for (int mcu = 0; mcu < mcusPerScanLine_; ++mcu) {
-            if (restartInterval_ != 0 && restartsToGo_ == 0) {
-                entropy32_ = processRestart<JpegEntropyBitReader32>();
+    const std::int32_t total = mcusPerScanLine_ * mcuRowsInScan_;
+    if (restartInterval_ == 0) {
+        if (walkMcus(routine, 0, total) < total) {
+            damage_.dataEndedEarly = true;
+        }
+        return;
+    }
+    for (std::int32_t mcu = 0; mcu < total;) {
+        if (restart_.toGo == 0) {
+            processRestart();
+            if (restart_.dataEnded) {
+                return;  // the rest of the scan has no data
             }
-            if (scanComponentCount_ == 1) {
-                (this->*routine)(scanComponents_[0], mcu, row);
-            } else {
-                for (int i = 0; i < scanComponentCount_; ++i) {
-                    const int c = scanComponents_[i];
-                    const int h = components_[c].hSamp;
-                    const int v = components_[c].vSamp;
-                    for (int dy = 0; dy < v; ++dy) {
-                        for (int dx = 0; dx < h; ++dx) {
-                            (this->*routine)(c, mcu * h + dx, row * v + dy);
-                        }
+        }
+        const std::int32_t end = std::min(total, mcu + restart_.toGo);
+        if (!restart_.intervalWithoutData) {
+            try {
+                // Data that runs out inside an interval leaves its rest unchanged; the marker
+                // after it is sought all the same.
+                if (walkMcus(routine, mcu, end) < end) {
+                    ++damage_.intervalsFilled;
+                }
+            } catch (const JpegDecodeFailure& failure) {
+                if (failure.code != JpegError::badCoefficientData && failure.code != JpegError::dcSizeOver16) {
+                    throw;
+                }
+                ++damage_.intervalsFilled;
+            }
+        }
+        restart_.toGo -= end - mcu;
+        mcu = end;
+    }
+}
+
+std::int32_t JpegDecoder::walkMcus(BlockRoutine routine, std::int32_t first, std::int32_t end) {
+    const bool acFirst = progressive_ && spectralStart_ > 0 && approxHigh_ == 0;
+    std::int32_t mcu = first;
+    int row = first / mcusPerScanLine_;
+    int column = first % mcusPerScanLine_;
+    while (mcu < end) {
+        if (acFirst && endOfBandRun_ > 0) {
+            // Blocks inside an end-of-band run take nothing from a first AC scan (of one
+            // component: an MCU is one block), so the run is passed over at once.
+            const std::int32_t skipped = std::min(endOfBandRun_, end - mcu);
+            endOfBandRun_ -= skipped;
+            mcu += skipped;
+            column += skipped;
+            row += column / mcusPerScanLine_;
+            column %= mcusPerScanLine_;
+            continue;
+        }
+        // A block outside an end-of-band run needs bits; with only fill left, the scan's data
+        // has run out. (Blocks inside a run of a refinement scan take bits only for the values
+        // they already have, and are walked.)
+        if (endOfBandRun_ == 0 && scanDataUsedUp()) {
+            return mcu;
+        }
+        if (scanComponentCount_ == 1) {
+            (this->*routine)(scanComponents_[0], column, row);
+        } else {
+            for (int i = 0; i < scanComponentCount_; ++i) {
+                const int c = scanComponents_[i];
+                const int h = components_[c].hSamp;
+                const int v = components_[c].vSamp;
+                for (int dy = 0; dy < v; ++dy) {
+                    for (int dx = 0; dx < h; ++dx) {
+                        (this->*routine)(c, column * h + dx, row * v + dy);
                     }
                 }
             }
-            --restartsToGo_;
+        }
+        ++mcu;
+        if (++column == mcusPerScanLine_) {
+            column = 0;
+            ++row;
         }
     }
+    return mcu;
 }
 
 void JpegDecoder::decodeDcFirst(int c, int x, int y) {
@@ -118,7 +225,7 @@ void JpegDecoder::decodeDcFirst(int c, int x, int y) {
     if (size != 0) {
         dcPredictor_[c] += static_cast<std::uint32_t>(extendValue(entropy32_.get(input_, size), size));
     }
-    plane.dc[at] = low16(dcPredictor_[c] << approxLow_);
+    plane.blocks[at * 64] = low16(dcPredictor_[c] << approxLow_);
 }
 
 void JpegDecoder::decodeDcRefine(int c, int x, int y) {
@@ -126,7 +233,7 @@ void JpegDecoder::decodeDcRefine(int c, int x, int y) {
     if (entropy32_.get(input_, 1) == 0) {
         return;
     }
-    std::int16_t& entry = plane.dc[blockIndex(plane, x, y)];
+    std::int16_t& entry = plane.blocks[blockIndex(plane, x, y) * 64];
     entry = low16(static_cast<std::uint16_t>(entry) | (1u << approxLow_));
 }
 
@@ -136,7 +243,9 @@ void JpegDecoder::decodeAcFirst(int c, int x, int y) {
         return;
     }
     CoefficientPlanes& plane = planes_[c];
-    std::int16_t* block = plane.ac + blockIndex(plane, x, y) * 64;
+    const std::size_t at = blockIndex(plane, x, y);
+    std::int16_t* block = plane.blocks + at * 64;
+    std::uint8_t& reach = plane.reach[at];
     const DecodingTable& table = *decodingTables_[components_[c].acSelector];
     for (int k = spectralStart_; k <= spectralEnd_;) {
         const int rs = decodeSymbol(table, entropy32_, input_);
@@ -145,6 +254,7 @@ void JpegDecoder::decodeAcFirst(int c, int x, int y) {
         if (s != 0) {
             k = afterZeroRun(k, r);
             block[zigzagToNatural[k]] = low16(shiftedValue(extendValue(entropy32_.get(input_, s), s), approxLow_));
+            reach = std::max<std::uint8_t>(reach, static_cast<std::uint8_t>(k));
             ++k;
         } else if (r == 15) {
             k = afterSixteenZeros(k);
@@ -157,7 +267,9 @@ void JpegDecoder::decodeAcFirst(int c, int x, int y) {
 
 void JpegDecoder::decodeAcRefine(int c, int x, int y) {
     CoefficientPlanes& plane = planes_[c];
-    std::int16_t* block = plane.ac + blockIndex(plane, x, y) * 64;
+    const std::size_t at = blockIndex(plane, x, y);
+    std::int16_t* block = plane.blocks + at * 64;
+    std::uint8_t& reach = plane.reach[at];
     const std::int32_t plus = 1 << approxLow_;
     const std::int32_t minus = static_cast<std::int32_t>(shiftedValue(-1, approxLow_));
     // A correction bit refines a coefficient that already has a value.
@@ -197,12 +309,15 @@ void JpegDecoder::decodeAcRefine(int c, int x, int y) {
             }
             if (newValue != 0 && k < 64) {
                 block[zigzagToNatural[k]] = low16(static_cast<std::uint32_t>(newValue));
+                reach = std::max<std::uint8_t>(reach, static_cast<std::uint8_t>(k));
             }
             ++k;
         }
     }
     if (endOfBandRun_ > 0) {
-        for (; k <= spectralEnd_; ++k) {
+        // Past the block's reach every coefficient is 0 and takes no correction bit.
+        const int last = std::min<int>(spectralEnd_, reach);
+        for (; k <= last; ++k) {
             std::int16_t& coefficient = block[zigzagToNatural[k]];
             if (coefficient != 0) {
                 refine(coefficient);
@@ -212,46 +327,72 @@ void JpegDecoder::decodeAcRefine(int c, int x, int y) {
     }
 }
 
-void JpegDecoder::copyProgressiveMcuRow() {
+void JpegDecoder::decodeSequentialBlock(int c, int x, int y) {
+    CoefficientPlanes& plane = planes_[c];
+    const std::size_t at = blockIndex(plane, x, y);
+    std::int16_t* block = plane.blocks + at * 64;
+    std::uint8_t& reach = plane.reach[at];
+    if (reach != 0) {
+        std::fill(block + 1, block + 64, std::int16_t{0});  // a component sent twice: the last scan holds
+        reach = 0;
+    }
+    const int size = decodeSymbol(*decodingTables_[components_[c].dcSelector], entropy32_, input_);
+    if (size > 16) {
+        raiseDecodeFailure(JpegError::dcSizeOver16);
+    }
+    if (size != 0) {
+        dcPredictor_[c] += static_cast<std::uint32_t>(extendValue(entropy32_.get(input_, size), size));
+    }
+    block[0] = low16(dcPredictor_[c]);
+    const DecodingTable& table = *decodingTables_[components_[c].acSelector];
+    for (int k = 1; k < 64;) {
+        const int rs = decodeSymbol(table, entropy32_, input_);
+        const int r = rs >> 4;
+        const int s = rs & 15;
+        if (s != 0) {
+            k = afterZeroRun(k, r);
+            block[zigzagToNatural[k]] = low16(static_cast<std::uint32_t>(extendValue(entropy32_.get(input_, s), s)));
+            reach = static_cast<std::uint8_t>(k);
+            ++k;
+        } else if (r == 15) {
+            k = afterSixteenZeros(k);
+        } else {
+            break;  // end of block
+        }
+    }
+}
+
+void JpegDecoder::copyPlanesMcuRow() {
+    // Each block's place among its component's blocks of the MCU: (dx, dy) from the MCU's
+    // corner in that component's plane.
+    int dx[maxBlocksInMcu];
+    int dy[maxBlocksInMcu];
+    for (int b = 0, index = 0; b < blocksInMcu_; ++b) {
+        index = b > 0 && mcuMembership_[b - 1] == mcuMembership_[b] ? index + 1 : 0;
+        const int h = blocksInMcu_ == 1 ? 1 : components_[mcuMembership_[b]].hSamp;
+        dx[b] = index % h;
+        dy[b] = index / h;
+    }
     int block = 0;
     for (int mcu = 0; mcu < mcusPerScanLine_; ++mcu) {
         for (int b = 0; b < blocksInMcu_; ++b, ++block) {
             const int c = mcuMembership_[b];
             const CoefficientPlanes& plane = planes_[c];
-            int x;
-            int y;
-            if (blocksInMcu_ == 1 && scanComponentCount_ == 1) {
-                x = mcu;
-                y = planeRow_[c];
-            } else {
-                // b's position among the h x v blocks of its component in this MCU.
-                int first = b;
-                while (first > 0 && mcuMembership_[first - 1] == c) {
-                    --first;
-                }
-                const int index = b - first;
-                const int h = components_[c].hSamp;
-                x = mcu * h + index % h;
-                y = planeRow_[c] + index / h;
+            const int h = blocksInMcu_ == 1 ? 1 : components_[c].hSamp;
+            const std::size_t at = blockIndex(plane, mcu * h + dx[b], planeRow_[c] + dy[b]);
+            const std::int16_t* source = plane.blocks + at * 64;
+            coefficientExtent_[block] = plane.reach[at] == 0 ? 1 : 64;
+            if (scaledDequant_) {
+                blockCoefficients_[block] = source;  // the fast transform dequantises as it reads
+                continue;
             }
-            const std::size_t at = blockIndex(plane, x, y);
             std::int16_t* target = coefficients_ + block * 64;
-            const std::int16_t* source = plane.ac + at * 64;
-            for (int i = 1; i < 64; ++i) {
-                target[i] = source[i];
-            }
-            target[0] = plane.dc[at];
-            if (!scaledDequant_) {
-                const std::int16_t* quant = quantTables_[components_[c].quantSelector];
-                int last = 63;
-                while (last > 0 && target[zigzagToNatural[last]] == 0) {
-                    --last;
-                }
-                for (int k = last; k >= 0; --k) {
-                    std::int16_t& coefficient = target[zigzagToNatural[k]];
-                    if (coefficient != 0) {
-                        coefficient = low16(static_cast<std::uint32_t>(coefficient) * static_cast<std::uint32_t>(quant[k]));
-                    }
+            std::copy(source, source + 64, target);
+            const std::int16_t* quant = quantTables_[components_[c].quantSelector];
+            for (int k = plane.reach[at]; k >= 0; --k) {
+                std::int16_t& coefficient = target[zigzagToNatural[k]];
+                if (coefficient != 0) {
+                    coefficient = low16(static_cast<std::uint32_t>(coefficient) * static_cast<std::uint32_t>(quant[k]));
                 }
             }
         }

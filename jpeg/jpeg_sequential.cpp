@@ -2,6 +2,7 @@
 // intervals. Clearing is lazy: `coefficientExtent` records how far each block's last decode
 // reached, and only a block that held more than its DC is cleared (whole, which is cheaper than
 // position by position) before it is decoded again.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -35,30 +36,89 @@ void JpegDecoder::decodeDcDifference(Reader& reader, JpegInputBuffer& input, int
     }
 }
 
+namespace {
+
+// Coefficient data that breaks the code's rules: wrong bits, not wrong structure. Inside a
+// restart interval the decoder can pass over it to the next marker.
+bool isCorruptDataFailure(std::int32_t code) {
+    return code == JpegError::badCoefficientData || code == JpegError::dcSizeOver16;
+}
+
+}  // namespace
+
 void JpegDecoder::decodeMcuRow() {
+    if (restartInterval_ == 0 || restart_.dataEnded) {
+        decodeMcus(0, mcusPerScanLine_);
+        return;
+    }
+    for (int mcu = 0; mcu < mcusPerScanLine_;) {
+        if (restart_.toGo == 0) {
+            processRestart();
+            if (restart_.dataEnded) {
+                // Decoded on from the end of the data, as a picture without restarts is.
+                decodeMcus(mcu, mcusPerScanLine_ - mcu);
+                return;
+            }
+        }
+        const int count = std::min(restart_.toGo, mcusPerScanLine_ - mcu);
+        if (restart_.intervalWithoutData) {
+            clearMcus(mcu, count);
+            restart_.toGo -= count;
+        } else {
+            decodeIntervalPart(mcu, count);
+        }
+        mcu += count;
+    }
+}
+
+void JpegDecoder::decodeIntervalPart(int first, int count) {
+    const std::int32_t toGoBefore = restart_.toGo;
+    try {
+        decodeMcus(first, count);
+    } catch (const JpegDecodeFailure& failure) {
+        if (!isCorruptDataFailure(failure.code)) {
+            throw;
+        }
+        // The loops count the interval down after each MCU they finish: the MCU that failed and
+        // the rest of the interval get no data. The next restart marker is sought from the
+        // input's position, which is at or before the failing MCU's bytes.
+        const int failed = first + (toGoBefore - restart_.toGo);
+        clearMcus(failed, first + count - failed);
+        restart_.toGo = toGoBefore - count;
+        restart_.intervalWithoutData = true;
+        ++damage_.intervalsFilled;
+    }
+}
+
+void JpegDecoder::clearMcus(int first, int count) {
+    const int firstBlock = first * blocksInMcu_;
+    const int blocks = count * blocksInMcu_;
+    std::memset(coefficients_ + static_cast<std::ptrdiff_t>(firstBlock) * 64, 0, static_cast<std::size_t>(blocks) * 64 * sizeof(std::int16_t));
+    for (int b = firstBlock; b < firstBlock + blocks; ++b) {
+        coefficientExtent_[b] = 1;
+    }
+}
+
+void JpegDecoder::decodeMcus(int first, int count) {
     // The reader goes in and out by value, so that its state stays in registers across the
     // stores into the coefficient buffer. The wide reader is chosen only on the fast path, which
     // always has the scaled tables.
     if (wideReader_) {
-        entropy64_ = decodeMcuRowFast(entropy64_);
+        entropy64_ = decodeMcusFast(entropy64_, first, count);
     } else {
-        entropy32_ = scaledDequant_ ? decodeMcuRowWith<JpegEntropyBitReader32, true>(entropy32_)
-                                    : decodeMcuRowWith<JpegEntropyBitReader32, false>(entropy32_);
+        entropy32_ = scaledDequant_ ? decodeMcusWith<JpegEntropyBitReader32, true>(entropy32_, first, count)
+                                    : decodeMcusWith<JpegEntropyBitReader32, false>(entropy32_, first, count);
     }
 }
 
 template <typename Reader, bool scaled>
-Reader JpegDecoder::decodeMcuRowWith(Reader reader) {
+Reader JpegDecoder::decodeMcusWith(Reader reader, int first, int count) {
     JpegInputBuffer& input = input_;
-    const int mcus = mcusPerScanLine_;
     const int blocksInMcu = blocksInMcu_;
     std::int16_t* const coefficientBase = coefficients_;
     std::int32_t* const extents = coefficientExtent_;
-    int block = 0;
-    for (int mcu = 0; mcu < mcus; ++mcu) {
-        if (restartInterval_ != 0 && restartsToGo_ == 0) {
-            reader = processRestart<Reader>();
-        }
+    int block = first * blocksInMcu;
+    for (int mcu = 0; mcu < count; ++mcu) {
         for (int b = 0; b < blocksInMcu; ++b, ++block) {
             const int c = mcuMembership_[b];
             std::int16_t* coefficients = coefficientBase + block * 64;
@@ -112,7 +172,7 @@ Reader JpegDecoder::decodeMcuRowWith(Reader reader) {
             }
             extents[block] = k;
         }
-        --restartsToGo_;
+        --restart_.toGo;
     }
     return reader;
 }
@@ -143,23 +203,15 @@ inline void clearBlock(std::int16_t* coefficients) {
 
 }  // namespace
 
-JpegEntropyBitReader64 JpegDecoder::decodeMcuRowFast(JpegEntropyBitReader64 reader) {
+JpegEntropyBitReader64 JpegDecoder::decodeMcusFast(JpegEntropyBitReader64 reader, int first, int count) {
     JpegInputBuffer& input = input_;
-    const int mcus = mcusPerScanLine_;
     const int blocksInMcu = blocksInMcu_;
-    std::int16_t* coefficients = coefficients_;
-    std::int32_t* extent = coefficientExtent_;
-    // How far the reader reads ahead decides where the search for a restart marker starts, which
-    // matters on damaged data. With restart intervals the reader keeps 32 bits in hand before
-    // every symbol; without them only what the one-step table needs (fewer top-ups).
-    const int bitsBeforeSymbol = restartInterval_ != 0 ? 32 : fastAcBits;
+    std::int16_t* coefficients = coefficients_ + static_cast<std::ptrdiff_t>(first) * blocksInMcu * 64;
+    std::int32_t* extent = coefficientExtent_ + first * blocksInMcu;
+    // A failure leaves the buffer's cursor where the reader was last held or released: at or
+    // before the failing MCU's bytes, with no marker in between.
     reader.hold(input);
-    for (int mcu = 0; mcu < mcus; ++mcu) {
-        if (restartInterval_ != 0 && restartsToGo_ == 0) {
-            reader.release(input);
-            reader = processRestart<JpegEntropyBitReader64>();
-            reader.hold(input);
-        }
+    for (int mcu = 0; mcu < count; ++mcu) {
         for (int b = 0; b < blocksInMcu; ++b, coefficients += 64, ++extent) {
             if (*extent > 1) {
                 clearBlock(coefficients);
@@ -172,7 +224,7 @@ JpegEntropyBitReader64 JpegDecoder::decodeMcuRowFast(JpegEntropyBitReader64 read
             int k = 1;
             do {
                 // A symbol decoded in steps takes up to 32 bits: it tops up again below.
-                reader.ensure(input, bitsBeforeSymbol);
+                reader.ensure(input, fastAcBits);
                 const std::int32_t fast = ac.fastAc[reader.peek(fastAcBits)];
                 if ((fast & (fastAcNoValue | fastAcInSteps)) == 0) [[likely]] {
                     k += (fast >> 8) & 15;
@@ -210,49 +262,22 @@ JpegEntropyBitReader64 JpegDecoder::decodeMcuRowFast(JpegEntropyBitReader64 read
             }
             *extent = k;
         }
-        --restartsToGo_;
+        --restart_.toGo;
     }
     reader.release(input);
     return reader;
 }
 
-template <typename Reader>
-Reader JpegDecoder::processRestart() {
-    // At most 1536 bytes to the marker, FF fill bytes included.
-    int budget = 1536;
-    std::uint8_t byte = input_.nextByte();
-    while (byte != 0xFF) {
-        if (--budget == 0) {
-            raiseDecodeFailure(JpegError::badRestartMarker);
-        }
-        byte = input_.nextByte();
-    }
-    while (byte == 0xFF) {
-        if (--budget == 0) {
-            raiseDecodeFailure(JpegError::badRestartMarker);
-        }
-        byte = input_.nextByte();
-    }
-    if (byte != 0xD0 + nextRestartNumber_) {
-        raiseDecodeFailure(JpegError::badRestartMarker);
-    }
-    for (std::uint32_t& predictor : dcPredictor_) {
-        predictor = 0;
-    }
-    restartsToGo_ = restartInterval_;
-    nextRestartNumber_ = (nextRestartNumber_ + 1) & 7;
-    endOfBandRun_ = 0;
-    Reader reader;
-    reader.prime(input_);
-    return reader;
-}
-
-template JpegEntropyBitReader32 JpegDecoder::processRestart<JpegEntropyBitReader32>();
-
 void JpegDecoder::finishImage() {
-    if (!progressive_) {
+    if (!coefficientsFromPlanes_) {
+        // Without restarts the rest of a scan whose data ran out decodes from the fill.
+        if (fillWasDecoded(wideReader_ ? entropy64_.bitsHeld() : entropy32_.bitsHeld())) {
+            damage_.dataEndedEarly = true;
+        }
         header_.prime(input_);
-        readMarker();
+        if (readMarker(true) == 0xD9 && !markerWasInInput()) {
+            damage_.endMarkerMissing = true;
+        }
     }
     input_.subtractUnread();
 }

@@ -37,14 +37,15 @@ const Regression regressions[] = {
      "the frame at start (once the accurate path decoded it and the fast path did not)",
      {-222, 0, 0}, {-222, 0, 0}},
     // Damaged sequential data with restart intervals: an interval's entropy data ends early, and
-    // the marker search starts from the byte after the read-ahead. The fast path has read past a
-    // stuffed FF 00 and finds the next RSTn; the accurate path stops at the FF 00 and fails.
-    {"restart_after_stuffed_byte_70x46.jpg", "restart search on the fast path passes a stuffed byte",
-     {0, 70, 46}, {-228, 0, 0}},
-    {"restart_after_stuffed_byte_64x48_a.jpg", "restart search on the fast path passes a stuffed byte",
-     {0, 64, 48}, {-228, 0, 0}},
-    {"restart_after_stuffed_byte_64x48_b.jpg", "restart search on the fast path passes a stuffed byte",
-     {0, 64, 48}, {-228, 0, 0}},
+    // a stuffed FF 00 lies between the read-ahead of either path and the next RSTn. Once the
+    // fast path alone passed it and the accurate path failed; the marker search now passes
+    // stuffed bytes on both.
+    {"restart_after_stuffed_byte_70x46.jpg", "restart search passes a stuffed byte",
+     {0, 70, 46}, {0, 70, 46}},
+    {"restart_after_stuffed_byte_64x48_a.jpg", "restart search passes a stuffed byte",
+     {0, 64, 48}, {0, 64, 48}},
+    {"restart_after_stuffed_byte_64x48_b.jpg", "restart search passes a stuffed byte",
+     {0, 64, 48}, {0, 64, 48}},
 };
 
 std::vector<std::uint8_t> readInput(const std::string& name) {
@@ -86,7 +87,7 @@ TEST_P(FuzzRegression, DecodesThroughTheStoreAsExpectedOnBothPaths) {
     DecodedPicture fast(true), accurate(false);
     const bool fastDecoded = decodeJpegMemory(fast, bytes.data(), size);
     const bool accurateDecoded = decodeJpegMemory(accurate, bytes.data(), size);
-    const char* disagreement = pathDisagreement(bytes.data(), size, fast, fastDecoded, accurate, accurateDecoded);
+    const char* disagreement = pathDisagreement(fast, fastDecoded, accurate, accurateDecoded);
     EXPECT_EQ(disagreement, nullptr) << disagreement;
 }
 

@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -169,6 +171,22 @@ double fastPsnrFloor(const ManifestRow& row) {
     return 57.0;  // other sequential files: lowest 58.9 dB
 }
 
+// Both paths against djpeg's decodes: the accurate one within a few levels of the integer
+// transform, the fast one above its PSNR floor against the fast transform.
+void expectReferencePixels(const std::vector<std::uint8_t>& bytes, const ManifestRow& row, const DecodeOutcome& accurate,
+                           const DecodeOutcome& fast) {
+    const Reference intReference = referenceDecode(bytes, row.file, "int");
+    const Reference fastReference = referenceDecode(bytes, row.file, "fast");
+    ASSERT_EQ(intReference.width, row.width) << "djpeg failed on " << row.file;
+    ASSERT_EQ(intReference.pixels.size(), accurate.pixels.size());
+    ASSERT_EQ(fastReference.pixels.size(), fast.pixels.size());
+    const int worst = maxDifference(accurate.pixels, intReference.pixels);
+    const double fastPsnr = psnr(fast.pixels, fastReference.pixels);
+    std::printf("%s accurate max diff %d, fast PSNR %.2f dB\n", row.file.c_str(), worst, fastPsnr);
+    EXPECT_LE(worst, accurateBound(row.file));
+    EXPECT_GE(fastPsnr, fastPsnrFloor(row));
+}
+
 class JpegCorpus : public ::testing::TestWithParam<ManifestRow> {};
 
 void expectFullDecode(const DecodeOutcome& outcome, const ManifestRow& row) {
@@ -216,16 +234,29 @@ TEST_P(JpegCorpus, BehavesAsListed) {
     if (row.expected != "decode") {
         return;
     }
-    const Reference intReference = referenceDecode(bytes, row.file, "int");
-    const Reference fastReference = referenceDecode(bytes, row.file, "fast");
-    ASSERT_EQ(intReference.width, row.width) << "djpeg failed on " << row.file;
-    ASSERT_EQ(intReference.pixels.size(), accurate.pixels.size());
-    ASSERT_EQ(fastReference.pixels.size(), fast.pixels.size());
-    const int worst = maxDifference(accurate.pixels, intReference.pixels);
-    const double fastPsnr = psnr(fast.pixels, fastReference.pixels);
-    std::printf("%s accurate max diff %d, fast PSNR %.2f dB\n", row.file.c_str(), worst, fastPsnr);
-    EXPECT_LE(worst, accurateBound(row.file));
-    EXPECT_GE(fastPsnr, fastPsnrFloor(row));
+    expectReferencePixels(bytes, row, accurate, fast);
+}
+
+// Files the manifest lets a decoder refuse that this one decodes whole: held to the references
+// all the same.
+const char* const decodedBeyondTheManifest[] = {
+    "seq_noninterleaved_420_coffee.jpg",  // sequential, one scan per component
+};
+
+TEST(JpegCorpusBeyondTheManifest, DecodesLikeTheReference) {
+    for (const ManifestRow& row : readManifest()) {
+        if (std::find_if(std::begin(decodedBeyondTheManifest), std::end(decodedBeyondTheManifest),
+                         [&](const char* file) { return row.file == file; }) == std::end(decodedBeyondTheManifest)) {
+            continue;
+        }
+        SCOPED_TRACE(row.file);
+        const std::vector<std::uint8_t> bytes = readFileBytes((corpusDir + "/" + row.file).c_str());
+        const DecodeOutcome accurate = decodeWhole(bytes, false);
+        const DecodeOutcome fast = decodeWhole(bytes, true);
+        expectFullDecode(accurate, row);
+        expectFullDecode(fast, row);
+        expectReferencePixels(bytes, row, accurate, fast);
+    }
 }
 
 std::string rowName(const ::testing::TestParamInfo<ManifestRow>& info) {

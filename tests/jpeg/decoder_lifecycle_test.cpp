@@ -2,6 +2,11 @@
 // past the end, the stream's open and close calls, row geometry and chunked input.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "jpeg/jpeg_decoder.h"
 #include "jpeg/jpeg_errors.h"
 #include "tests/jpeg/memory_stream.h"
@@ -262,6 +267,57 @@ TEST(JpegDecoderMends, ComponentsLeftOutOfTheFirstScanNeedTheirTablesWhereTheyAr
         EXPECT_EQ(outcome.startResult, -1);
         EXPECT_EQ(outcome.errorCode, JpegError::quantTableMissing);
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
+// The process's address space now, in bytes.
+std::size_t addressSpaceInUse() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (statm != nullptr) {
+        if (std::fscanf(statm, "%lu", &pages) != 1) {
+            pages = 0;
+        }
+        std::fclose(statm);
+    }
+    return static_cast<std::size_t>(pages) * 4096;
+}
+
+// In a child process: starts a decoder with `spare` bytes of address space above what is in use,
+// reports the outcome on standard error and exits 0 when start succeeded.
+void startWithSpareAddressSpace(const std::vector<std::uint8_t>& bytes, rlim_t spare) {
+    const rlim_t limit = addressSpaceInUse() + spare;
+    const rlimit space{limit, limit};
+    setrlimit(RLIMIT_AS, &space);
+    TestMemoryStream stream(bytes);
+    JpegDecoder decoder(&stream, true);
+    const std::int32_t started = decoder.start();
+    std::fprintf(stderr, "start %d, error %d\n", static_cast<int>(started), static_cast<int>(decoder.errorCode()));
+    std::exit(started == 0 ? 0 : 1);
+}
+
+TEST(JpegDecoderMends, GreyPlanesAreSizedByThePictureNotItsSamplingFactors) {
+    if (addressSanitizer) {
+        GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+    }
+    // A grey progressive 8192 x 8192 picture whose one component says 4 x 4: its scans cover
+    // 1024 x 1024 blocks (about 130 MB of planes); sized by the factors the planes would take
+    // 16 times that. Started in a child process with 1 GB of address space to spare.
+    JpegStreamBuilder b;
+    b.soi().quantTable(0, 1).frame(0xC2, 8192, 8192, {{1, 4, 4, 0}}).identityHuffmanTable(0, 0);
+    b.scan({{1, 0, 0}}, 0, 0, 0, 0).dcValue(40).flush().eoi();
+    EXPECT_EXIT(startWithSpareAddressSpace(b.bytes, rlim_t{1} << 30), ::testing::ExitedWithCode(0), "start 0, error 0");
 }
 
 TEST(JpegDecoderMends, DcPredictorWrapsInsteadOfOverflowing) {

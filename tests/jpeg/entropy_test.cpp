@@ -3,6 +3,9 @@
 // against the same coefficients sent sequentially.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "jpeg/jpeg_decoder.h"
 #include "jpeg/jpeg_errors.h"
 #include "tests/jpeg/memory_stream.h"
@@ -115,17 +118,164 @@ std::vector<std::uint8_t> restartImage(int blocks, const std::vector<int>& marke
 TEST(JpegSequential, RestartMarkersRunD0ToD7AndResetThePredictor) {
     const std::vector<int> inOrder = {0, 1, 2, 3, 4, 5, 6, 7, 0};
     for (bool fast : {false, true}) {
-        const std::vector<std::uint8_t> pixels = pixelsOf(restartImage(10, inOrder), fast);
+        const DecodeOutcome outcome = decodeWhole(restartImage(10, inOrder), fast);
+        EXPECT_EQ(outcome.errorCode, 0);
+        EXPECT_EQ(outcome.damage.intervalsFilled, 0);
         for (int i = 0; i < 10; ++i) {
             const std::uint8_t level = static_cast<std::uint8_t>(((8 * (i + 1) * 4 + 16) >> 5) + 128);
-            EXPECT_TRUE(rowsFlat(pixels, 80, 0, 8, i * 8, i * 8 + 8, level)) << "block " << i;
+            EXPECT_TRUE(rowsFlat(outcome.pixels, 80, 0, 8, i * 8, i * 8 + 8, level)) << "block " << i;
         }
-        EXPECT_EQ(pixelsOf(restartImage(10, inOrder, 3), fast), pixels) << "fill bytes before the marker";
+        EXPECT_EQ(pixelsOf(restartImage(10, inOrder, 3), fast), outcome.pixels) << "fill bytes before the marker";
     }
-    std::vector<int> skipped = inOrder;
-    skipped[3] = 4;
-    EXPECT_EQ(decodeWhole(restartImage(10, skipped), true).errorCode, JpegError::badRestartMarker);
-    EXPECT_EQ(decodeWhole(restartImage(10, skipped), false).errorCode, JpegError::badRestartMarker);
+}
+
+// How one interval (one block) of the ten-block restart picture is sent.
+enum class Sent {
+    intact,
+    lost,             // its data and the marker before it are missing
+    markerLost,       // the marker before it is missing, its data is there
+    corrupt,          // its zeros run past the end of the block
+    junkBehind,       // bytes that are no data (stuffed FF 00, fill FF) follow its data
+    strayBefore,      // an old restart marker comes before its own
+};
+
+struct ResyncCase {
+    const char* name;
+    std::vector<std::pair<int, Sent>> changes;  // interval, how it is sent; the others intact
+    std::vector<int> filled;                    // blocks that come out mid-grey
+};
+
+// Block i carries the DC 8 x (i + 1); each interval restarts the predictor.
+std::vector<std::uint8_t> resyncPicture(const ResyncCase& c) {
+    std::vector<Sent> sent(10, Sent::intact);
+    for (const auto& [interval, how] : c.changes) {
+        sent[static_cast<std::size_t>(interval)] = how;
+    }
+    JpegStreamBuilder b;
+    b.soi().quantTable(0, 1).restartInterval(1).frame(0xC0, 80, 8, {{1, 1, 1, 0}});
+    b.identityHuffmanTable(0, 0).identityHuffmanTable(1, 0).scan({{1, 0, 0}});
+    for (int i = 0; i < 10; ++i) {
+        const Sent how = sent[static_cast<std::size_t>(i)];
+        if (how == Sent::lost) {
+            continue;
+        }
+        if (i > 0) {
+            if (how == Sent::strayBefore) {
+                b.restartMarker((i + 5) & 7);
+            }
+            if (how != Sent::markerLost) {
+                b.restartMarker((i - 1) & 7);
+            }
+        }
+        b.dcValue(8 * (i + 1));
+        if (how == Sent::corrupt) {
+            b.acValue(15, 1).acValue(15, 1).acValue(15, 1).symbol(0xF0);
+        }
+        b.endOfBlock().flush();
+        if (how == Sent::junkBehind) {
+            b.raw({0x12, 0xFF, 0x00, 0x34, 0xFF, 0xFF});
+        }
+    }
+    return b.eoi().bytes;
+}
+
+class JpegRestartResync : public ::testing::TestWithParam<ResyncCase> {};
+
+TEST_P(JpegRestartResync, DamageCostsOnlyTheIntervalsItTouches) {
+    const ResyncCase& c = GetParam();
+    const std::vector<std::uint8_t> bytes = resyncPicture(c);
+    for (bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "fast path" : "accurate path");
+        const DecodeOutcome outcome = decodeWhole(bytes, fast);
+        ASSERT_EQ(outcome.errorCode, 0) << jpegErrorMeaning(outcome.errorCode);
+        ASSERT_EQ(outcome.rowsDelivered, 8);
+        for (int i = 0; i < 10; ++i) {
+            const bool filled = std::count(c.filled.begin(), c.filled.end(), i) > 0;
+            const std::uint8_t level = filled ? 128 : static_cast<std::uint8_t>(((8 * (i + 1) * 4 + 16) >> 5) + 128);
+            EXPECT_TRUE(rowsFlat(outcome.pixels, 80, 0, 8, i * 8, i * 8 + 8, level)) << "block " << i;
+        }
+        EXPECT_EQ(outcome.damage.intervalsFilled, static_cast<std::int32_t>(c.filled.size()));
+        EXPECT_FALSE(outcome.damage.dataEndedEarly);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JpegRestartResync,
+    ::testing::Values(ResyncCase{"lost_interval", {{4, Sent::lost}}, {4}},
+                      ResyncCase{"two_lost_intervals", {{4, Sent::lost}, {5, Sent::lost}}, {4, 5}},
+                      ResyncCase{"lost_marker", {{4, Sent::markerLost}}, {4}},
+                      ResyncCase{"corrupt_interval", {{4, Sent::corrupt}}, {4}},
+                      ResyncCase{"corrupt_first_and_last", {{0, Sent::corrupt}, {9, Sent::corrupt}}, {0, 9}},
+                      ResyncCase{"junk_before_a_marker", {{4, Sent::junkBehind}, {9, Sent::junkBehind}}, {}},
+                      ResyncCase{"stray_old_marker", {{5, Sent::strayBefore}}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JpegSequential, RestartPictureCutShortKeepsItsRowsAndFillsAsOneWithoutRestarts) {
+    // Six of ten blocks, then the input ends: no marker, no end of image. The picture without
+    // restarts whose data ends after the same block is filled from the end of its data; the
+    // restart picture must give the same pixels.
+    JpegStreamBuilder restarts;
+    restarts.soi().quantTable(0, 1).restartInterval(1).frame(0xC0, 80, 8, {{1, 1, 1, 0}});
+    restarts.identityHuffmanTable(0, 0).identityHuffmanTable(1, 0).scan({{1, 0, 0}});
+    JpegStreamBuilder plain;
+    plain.greyBaselineHeader(80, 8);
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0) {
+            restarts.restartMarker(i - 1);
+        }
+        restarts.dcValue(8 * (i + 1)).endOfBlock();
+        plain.dcValue(8).endOfBlock();
+    }
+    restarts.flush();
+    plain.flush();
+    for (bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "fast path" : "accurate path");
+        const DecodeOutcome cut = decodeWhole(restarts.bytes, fast);
+        ASSERT_EQ(cut.errorCode, 0) << jpegErrorMeaning(cut.errorCode);
+        EXPECT_EQ(cut.rowsDelivered, 8);
+        EXPECT_EQ(cut.pixels, pixelsOf(plain.bytes, fast));
+        const std::uint8_t sixth = static_cast<std::uint8_t>(((48 * 4 + 16) >> 5) + 128);
+        EXPECT_TRUE(rowsFlat(cut.pixels, 80, 0, 8, 40, 80, sixth)) << "the rest repeats the last block";
+        EXPECT_TRUE(cut.damage.dataEndedEarly);
+        EXPECT_TRUE(cut.damage.endMarkerMissing);
+    }
+}
+
+TEST(JpegMarkers, RestartMarkerAfterTheLastMcuIsPassedOver) {
+    // Some writers end every interval with a marker, the last one too.
+    struct Case {
+        const char* name;
+        std::function<void(JpegStreamBuilder&)> write;
+    };
+    const Case cases[] = {
+        {"sequential with restarts",
+         [](JpegStreamBuilder& b) {
+             b.soi().quantTable(0, 1).restartInterval(1).frame(0xC0, 16, 8, {{1, 1, 1, 0}});
+             b.identityHuffmanTable(0, 0).identityHuffmanTable(1, 0).scan({{1, 0, 0}});
+             b.dcValue(40).endOfBlock().restartMarker(0).dcValue(40).endOfBlock().restartMarker(1);
+         }},
+        {"sequential without restarts",
+         [](JpegStreamBuilder& b) { b.greyBaselineHeader(16, 8).dcValue(40).endOfBlock().dcValue(0).endOfBlock().restartMarker(0); }},
+        {"between progressive scans",
+         [](JpegStreamBuilder& b) {
+             b.soi().quantTable(0, 1).restartInterval(1).frame(0xC2, 16, 8, {{1, 1, 1, 0}});
+             b.identityHuffmanTable(0, 0).identityHuffmanTable(1, 0);
+             b.scan({{1, 0, 0}}, 0, 0, 0, 0).dcValue(40).restartMarker(0).dcValue(40).restartMarker(1);
+             b.scan({{1, 0, 0}}, 1, 63, 0, 0).endOfBlock().restartMarker(0).endOfBlock().restartMarker(1);
+         }},
+    };
+    const std::uint8_t level = static_cast<std::uint8_t>(((40 * 4 + 16) >> 5) + 128);
+    for (const Case& c : cases) {
+        JpegStreamBuilder b;
+        c.write(b);
+        b.flush().eoi();
+        for (bool fast : {false, true}) {
+            const DecodeOutcome outcome = decodeWhole(b.bytes, fast);
+            EXPECT_EQ(outcome.errorCode, 0) << c.name << ", fast " << fast << ": " << jpegErrorMeaning(outcome.errorCode);
+            EXPECT_TRUE(rowsFlat(outcome.pixels, 16, 0, 8, 0, 16, level)) << c.name << ", fast " << fast;
+            EXPECT_FALSE(outcome.damage.endMarkerMissing) << c.name;
+        }
+    }
 }
 
 TEST(JpegSequential, FastRestartSearchStartsAfterTheReadAheadOfAnInterval) {
@@ -147,7 +297,8 @@ TEST(JpegSequential, FastRestartSearchStartsAfterTheReadAheadOfAnInterval) {
     EXPECT_TRUE(rowsFlat(outcome.pixels, 16, 0, 8, 8, 16, level));
 }
 
-TEST(JpegSequential, MissingRestartMarkerFailsAfter1536Bytes) {
+TEST(JpegSequential, RestartMarkerIsFoundBehindAnyAmountOfData) {
+    // 2000 bytes that are no data between an interval's end and its marker.
     JpegStreamBuilder b;
     b.soi().quantTable(0, 1).restartInterval(1).frame(0xC0, 16, 8, {{1, 1, 1, 0}});
     b.identityHuffmanTable(0, 0).identityHuffmanTable(1, 0).scan({{1, 0, 0}});
@@ -155,8 +306,77 @@ TEST(JpegSequential, MissingRestartMarkerFailsAfter1536Bytes) {
     for (int i = 0; i < 2000; ++i) {
         b.raw({0x12});
     }
-    b.restartMarker(0).dcValue(8).endOfBlock().flush().eoi();
-    EXPECT_EQ(decodeWhole(b.bytes, true).errorCode, JpegError::badRestartMarker);
+    b.restartMarker(0).dcValue(80).endOfBlock().flush().eoi();
+    for (bool fast : {false, true}) {
+        const DecodeOutcome outcome = decodeWhole(b.bytes, fast);
+        EXPECT_EQ(outcome.errorCode, 0) << jpegErrorMeaning(outcome.errorCode);
+        EXPECT_TRUE(rowsFlat(outcome.pixels, 16, 0, 8, 8, 16, 138)) << "fast " << fast;
+    }
+}
+
+// A three-component picture of w x h pixels with luma sampled h x v; every block has its own DC
+// and one AC value. Sent in one interleaved scan, or in one scan per component.
+std::vector<std::uint8_t> colourPicture(int width, int height, int hY, int vY, bool separateScans) {
+    auto dcOf = [](int c, int x, int y) { return 10 * c - 20 + 7 * x - 5 * y; };
+    auto acOf = [](int c, int x, int y) { return 15 - 4 * x + 3 * y + c; };
+    JpegStreamBuilder b;
+    b.soi().quantTable(0, 2).quantTable(1, 3).frame(0xC0, width, height, {{1, hY, vY, 0}, {2, 1, 1, 1}, {3, 1, 1, 1}});
+    b.identityHuffmanTable(0, 0).identityHuffmanTable(1, 0);
+    int predictor[3] = {0, 0, 0};
+    auto block = [&](int c, int x, int y) {
+        b.dcValue(dcOf(c, x, y) - predictor[c]).acValue(0, acOf(c, x, y)).endOfBlock();
+        predictor[c] = dcOf(c, x, y);
+    };
+    const int mcusX = (width + 8 * hY - 1) / (8 * hY);
+    const int mcusY = (height + 8 * vY - 1) / (8 * vY);
+    if (!separateScans) {
+        b.scan({{1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+        for (int my = 0; my < mcusY; ++my) {
+            for (int mx = 0; mx < mcusX; ++mx) {
+                for (int dy = 0; dy < vY; ++dy) {
+                    for (int dx = 0; dx < hY; ++dx) {
+                        block(0, mx * hY + dx, my * vY + dy);
+                    }
+                }
+                block(1, mx, my);
+                block(2, mx, my);
+            }
+        }
+        return b.flush().eoi().bytes;
+    }
+    // A scan of one component covers the blocks its own size needs, no MCU padding.
+    for (int c = 0; c < 3; ++c) {
+        const int h = c == 0 ? hY : 1;
+        const int v = c == 0 ? vY : 1;
+        const int columns = ((width * h + hY - 1) / hY + 7) / 8;
+        const int rows = ((height * v + vY - 1) / vY + 7) / 8;
+        b.scan({{c + 1, 0, 0}});
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < columns; ++x) {
+                block(c, x, y);
+            }
+        }
+        b.flush();
+    }
+    return b.eoi().bytes;
+}
+
+TEST(JpegSequential, ComponentsInSeparateScansGiveTheInterleavedPicture) {
+    struct Case {
+        int width, height, h, v;
+    };
+    for (const Case& c : {Case{24, 24, 1, 1}, Case{24, 24, 2, 2}, Case{40, 17, 2, 1}, Case{17, 40, 1, 2}}) {
+        for (bool fast : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " luma " + std::to_string(c.h) + "x" +
+                         std::to_string(c.v) + (fast ? ", fast" : ", accurate"));
+            const DecodeOutcome separate = decodeWhole(colourPicture(c.width, c.height, c.h, c.v, true), fast);
+            ASSERT_EQ(separate.errorCode, 0) << jpegErrorMeaning(separate.errorCode);
+            ASSERT_EQ(separate.rowsDelivered, c.height);
+            EXPECT_EQ(separate.pixels, pixelsOf(colourPicture(c.width, c.height, c.h, c.v, false), fast));
+            EXPECT_FALSE(separate.damage.dataEndedEarly);
+            EXPECT_FALSE(separate.damage.endMarkerMissing);
+        }
+    }
 }
 
 TEST(JpegSequential, TruncatedDataStillDeliversEveryRow) {
@@ -333,6 +553,43 @@ INSTANTIATE_TEST_SUITE_P(Parameters, JpegProgressiveScan,
                                            ScanCase{"ac_scan_of_two", 1, 5, 0, 0, true, JpegError::badProgressiveScan},
                                            ScanCase{"refinement_skips_a_bit", 0, 0, 2, 0, false, JpegError::badSuccessiveApproximation}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JpegProgressive, ScansWithoutDataLeaveThePictureAsItWas) {
+    // Empty scans of every kind before the AC refinement: read as data, their fill bits would
+    // set the refinement bits of every block.
+    JpegStreamBuilder b = approximationScansBeforeAcRefinement();
+    b.scan({{1, 0, 0}}, 0, 0, 1, 0);
+    b.scan({{1, 0, 0}}, 1, 63, 0, 1);
+    b.scan({{1, 0, 0}}, 1, 63, 1, 0);
+    b.scan({{1, 0, 0}}, 1, 63, 1, 0).symbol(0x11).bits(0, 1).bits(1, 1).endOfBlock();
+    b.endOfBlock().bits(1, 1).flush();
+    b.scan({{1, 0, 0}}, 5, 63, 1, 0).eoi();
+    expectSameAsSequential(b.bytes, approximationDc, approximationAc);
+}
+
+TEST(JpegProgressive, ScanWhoseDataRunsOutLeavesTheRestAsEarlierScansMadeIt) {
+    // Sixteen blocks with DC 2 x i (first scan, Al = 1); the refinement scan's data holds the
+    // bits of the first eight blocks (1 for block 0 only), then the input ends.
+    std::vector<int> dc;
+    for (int i = 0; i < 16; ++i) {
+        dc.push_back(2 * i + (i == 0 ? 1 : 0));
+    }
+    JpegStreamBuilder b = progressiveHeader(16);
+    b.scan({{1, 0, 0}}, 0, 0, 0, 1);
+    for (int i = 0; i < 16; ++i) {
+        b.dcValue(i == 0 ? 0 : 1);
+    }
+    b.flush();
+    b.scan({{1, 0, 0}}, 0, 0, 1, 0).bits(1, 1).bits(0, 7);
+    const std::vector<std::uint8_t> sequential = sequentialOf(dc, Blocks(16));
+    for (bool fast : {false, true}) {
+        const DecodeOutcome outcome = decodeWhole(b.bytes, fast);
+        ASSERT_EQ(outcome.errorCode, 0);
+        EXPECT_EQ(outcome.pixels, pixelsOf(sequential, fast)) << "fast " << fast;
+        EXPECT_TRUE(outcome.damage.dataEndedEarly);
+        EXPECT_TRUE(outcome.damage.endMarkerMissing);
+    }
+}
 
 TEST(JpegProgressive, OnlyScansOrTheEndMayFollowAScan) {
     JpegStreamBuilder b = progressiveHeader(1);

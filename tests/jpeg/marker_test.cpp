@@ -153,6 +153,23 @@ const RejectionCase rejectionCases[] = {
      [](GreyParts& p) { p.scan = [](JpegStreamBuilder& b) { b.scan({{9, 0, 0}}); }; }},
     {"end_where_scan_expected", JpegError::unexpectedMarker, Stage::start,
      [](GreyParts& p) { p.scan = [](JpegStreamBuilder& b) { b.eoi(); }; }},
+    {"progressive_without_scan", JpegError::noScan, Stage::start,
+     [](GreyParts& p) {
+         p.frame = [](JpegStreamBuilder& b) { b.frame(0xC2, 8, 8, {{1, 1, 1, 0}}); };
+         p.scan = [](JpegStreamBuilder&) {};
+         p.data = [](JpegStreamBuilder&) {};
+     }},
+    {"257_scans_with_data", JpegError::tooManyScans, Stage::start,
+     [](GreyParts& p) {
+         p.frame = [](JpegStreamBuilder& b) { b.frame(0xC2, 8, 8, {{1, 1, 1, 0}}); };
+         p.scan = [](JpegStreamBuilder& b) {
+             b.scan({{1, 0, 0}}, 0, 0, 0, 1).dcValue(20).flush();
+             for (int i = 0; i < JpegDecoder::maxScansWithData; ++i) {
+                 b.scan({{1, 0, 0}}, 0, 0, 1, 0).bits(1, 1).flush();
+             }
+         };
+         p.data = [](JpegStreamBuilder&) {};
+     }},
     {"zero_sampling_factor_grey", JpegError::zeroSamplingFactor, Stage::start,
      [](GreyParts& p) { p.frame = [](JpegStreamBuilder& b) { b.frame(0xC0, 8, 8, {{1, 0, 1, 0}}); }; }},
     {"dc_selector_4", JpegError::badTableSelector, Stage::start,
@@ -265,7 +282,8 @@ TEST(JpegMarkers, SequentialScanDecodesTheWholeBandWhateverItsHeaderSays) {
 
 TEST(JpegMarkers, RestartIntervalDefinedBeforeTheFrameHoldsForTheScan) {
     // Two MCUs with restart interval 1; the second block's marker is the wrong one, which only
-    // matters while the interval is in force.
+    // matters while the interval is in force: the decoder then takes the second block's
+    // interval for missing and fills it.
     auto data = [](int marker) {
         return [marker](JpegStreamBuilder& b) { b.dcValue(40).endOfBlock().restartMarker(marker).dcValue(40).endOfBlock().flush(); };
     };
@@ -275,8 +293,11 @@ TEST(JpegMarkers, RestartIntervalDefinedBeforeTheFrameHoldsForTheScan) {
     parts.data = data(0);
     const DecodeOutcome good = decodeWhole(build(parts), true);
     EXPECT_EQ(good.errorCode, 0);
+    EXPECT_EQ(good.damage.intervalsFilled, 0);
     parts.data = data(1);
-    EXPECT_EQ(decodeWhole(build(parts), true).errorCode, JpegError::badRestartMarker);
+    const DecodeOutcome wrongMarker = decodeWhole(build(parts), true);
+    EXPECT_EQ(wrongMarker.errorCode, 0);
+    EXPECT_EQ(wrongMarker.damage.intervalsFilled, 1);
 }
 
 TEST(JpegErrors, EveryCodeHasItsOwnMeaning) {

@@ -51,6 +51,7 @@ DecodeOutcome decodeWhole(const std::vector<std::uint8_t>& bytes, bool fastPath)
         }
     }
     outcome.errorCode = decoder.errorCode();
+    outcome.damage = decoder.damage();
     return outcome;
 }
 

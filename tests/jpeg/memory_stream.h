@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "jpeg/jpeg_decoder.h"
 #include "jpeg/jpeg_input_stream.h"
 
 class TestMemoryStream : public JpegInputStream {
@@ -39,6 +40,7 @@ struct DecodeOutcome {
     std::int32_t rowsDelivered = 0;
     std::int32_t lastRowResult = 0;
     std::vector<std::uint8_t> pixels;  // grey: 1 byte a pixel; colour: R, G, B (the 0 byte dropped)
+    JpegDamage damage;                 // after the last row
 };
 
 DecodeOutcome decodeWhole(const std::vector<std::uint8_t>& bytes, bool fastPath);
