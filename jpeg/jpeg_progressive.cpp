@@ -104,7 +104,7 @@ void JpegDecoder::decodeScansIntoPlanes(bool firstScanSetUp) {
 
 bool JpegDecoder::scanCarriesNoData() {
     // Only fill in the freshly primed reader: the scan starts at a marker or the input's end.
-    if (!scanDataUsedUp()) {
+    if (!scanDataUsedUp(entropy32_.bitsHeld())) {
         return false;
     }
     if (input_.exhausted()) {
@@ -127,14 +127,23 @@ void JpegDecoder::walkScan() {
     if (++scansWithData_ > maxScansWithData) {
         raiseDecodeFailure(JpegError::tooManyScans);
     }
-    BlockRoutine routine;
+    // Each kind of scan walks with its own routine called directly.
+    using Reader = JpegEntropyBitReader32;
     if (!progressive_) {
-        routine = &JpegDecoder::decodeSequentialBlock;
+        walkScanWith([this](Reader& r, int c, int x, int y) { decodeSequentialBlock(r, c, x, y); });
+    } else if (spectralStart_ == 0 && approxHigh_ == 0) {
+        walkScanWith([this](Reader& r, int c, int x, int y) { decodeDcFirst(r, c, x, y); });
     } else if (spectralStart_ == 0) {
-        routine = approxHigh_ == 0 ? &JpegDecoder::decodeDcFirst : &JpegDecoder::decodeDcRefine;
+        walkScanWith([this](Reader& r, int c, int x, int y) { decodeDcRefine(r, c, x, y); });
+    } else if (approxHigh_ == 0) {
+        walkScanWith([this](Reader& r, int c, int x, int y) { decodeAcFirst(r, c, x, y); });
     } else {
-        routine = approxHigh_ == 0 ? &JpegDecoder::decodeAcFirst : &JpegDecoder::decodeAcRefine;
+        walkScanWith([this](Reader& r, int c, int x, int y) { decodeAcRefine(r, c, x, y); });
     }
+}
+
+template <typename Routine>
+void JpegDecoder::walkScanWith(Routine routine) {
     const std::int32_t total = mcusPerScanLine_ * mcuRowsInScan_;
     if (restartInterval_ == 0) {
         if (walkMcus(routine, 0, total) < total) {
@@ -169,8 +178,10 @@ void JpegDecoder::walkScan() {
     }
 }
 
-std::int32_t JpegDecoder::walkMcus(BlockRoutine routine, std::int32_t first, std::int32_t end) {
+template <typename Routine>
+std::int32_t JpegDecoder::walkMcus(Routine routine, std::int32_t first, std::int32_t end) {
     const bool acFirst = progressive_ && spectralStart_ > 0 && approxHigh_ == 0;
+    JpegEntropyBitReader32 reader = entropy32_;
     std::int32_t mcu = first;
     int row = first / mcusPerScanLine_;
     int column = first % mcusPerScanLine_;
@@ -189,11 +200,11 @@ std::int32_t JpegDecoder::walkMcus(BlockRoutine routine, std::int32_t first, std
         // A block outside an end-of-band run needs bits; with only fill left, the scan's data
         // has run out. (Blocks inside a run of a refinement scan take bits only for the values
         // they already have, and are walked.)
-        if (endOfBandRun_ == 0 && scanDataUsedUp()) {
-            return mcu;
+        if (endOfBandRun_ == 0 && scanDataUsedUp(reader.bitsHeld())) {
+            break;
         }
         if (scanComponentCount_ == 1) {
-            (this->*routine)(scanComponents_[0], column, row);
+            routine(reader, scanComponents_[0], column, row);
         } else {
             for (int i = 0; i < scanComponentCount_; ++i) {
                 const int c = scanComponents_[i];
@@ -201,7 +212,7 @@ std::int32_t JpegDecoder::walkMcus(BlockRoutine routine, std::int32_t first, std
                 const int v = components_[c].vSamp;
                 for (int dy = 0; dy < v; ++dy) {
                     for (int dx = 0; dx < h; ++dx) {
-                        (this->*routine)(c, column * h + dx, row * v + dy);
+                        routine(reader, c, column * h + dx, row * v + dy);
                     }
                 }
             }
@@ -212,32 +223,33 @@ std::int32_t JpegDecoder::walkMcus(BlockRoutine routine, std::int32_t first, std
             ++row;
         }
     }
+    entropy32_ = reader;
     return mcu;
 }
 
-void JpegDecoder::decodeDcFirst(int c, int x, int y) {
+void JpegDecoder::decodeDcFirst(JpegEntropyBitReader32& reader, int c, int x, int y) {
     CoefficientPlanes& plane = planes_[c];
     const std::size_t at = blockIndex(plane, x, y);
-    const int size = decodeSymbol(*decodingTables_[components_[c].dcSelector], entropy32_, input_);
+    const int size = decodeSymbol(*decodingTables_[components_[c].dcSelector], reader, input_);
     if (size > 16) {
         raiseDecodeFailure(JpegError::dcSizeOver16);
     }
     if (size != 0) {
-        dcPredictor_[c] += static_cast<std::uint32_t>(extendValue(entropy32_.get(input_, size), size));
+        dcPredictor_[c] += static_cast<std::uint32_t>(extendValue(reader.get(input_, size), size));
     }
     plane.blocks[at * 64] = low16(dcPredictor_[c] << approxLow_);
 }
 
-void JpegDecoder::decodeDcRefine(int c, int x, int y) {
+void JpegDecoder::decodeDcRefine(JpegEntropyBitReader32& reader, int c, int x, int y) {
     CoefficientPlanes& plane = planes_[c];
-    if (entropy32_.get(input_, 1) == 0) {
+    if (reader.get(input_, 1) == 0) {
         return;
     }
     std::int16_t& entry = plane.blocks[blockIndex(plane, x, y) * 64];
     entry = low16(static_cast<std::uint16_t>(entry) | (1u << approxLow_));
 }
 
-void JpegDecoder::decodeAcFirst(int c, int x, int y) {
+void JpegDecoder::decodeAcFirst(JpegEntropyBitReader32& reader, int c, int x, int y) {
     if (endOfBandRun_ > 0) {
         --endOfBandRun_;
         return;
@@ -248,24 +260,24 @@ void JpegDecoder::decodeAcFirst(int c, int x, int y) {
     std::uint8_t& reach = plane.reach[at];
     const DecodingTable& table = *decodingTables_[components_[c].acSelector];
     for (int k = spectralStart_; k <= spectralEnd_;) {
-        const int rs = decodeSymbol(table, entropy32_, input_);
+        const int rs = decodeSymbol(table, reader, input_);
         const int r = rs >> 4;
         const int s = rs & 15;
         if (s != 0) {
             k = afterZeroRun(k, r);
-            block[zigzagToNatural[k]] = low16(shiftedValue(extendValue(entropy32_.get(input_, s), s), approxLow_));
+            block[zigzagToNatural[k]] = low16(shiftedValue(extendValue(reader.get(input_, s), s), approxLow_));
             reach = std::max<std::uint8_t>(reach, static_cast<std::uint8_t>(k));
             ++k;
         } else if (r == 15) {
             k = afterSixteenZeros(k);
         } else {
-            endOfBandRun_ = endOfBandRunLength(r, entropy32_, input_) - 1;
+            endOfBandRun_ = endOfBandRunLength(r, reader, input_) - 1;
             return;
         }
     }
 }
 
-void JpegDecoder::decodeAcRefine(int c, int x, int y) {
+void JpegDecoder::decodeAcRefine(JpegEntropyBitReader32& reader, int c, int x, int y) {
     CoefficientPlanes& plane = planes_[c];
     const std::size_t at = blockIndex(plane, x, y);
     std::int16_t* block = plane.blocks + at * 64;
@@ -274,7 +286,7 @@ void JpegDecoder::decodeAcRefine(int c, int x, int y) {
     const std::int32_t minus = static_cast<std::int32_t>(shiftedValue(-1, approxLow_));
     // A correction bit refines a coefficient that already has a value.
     auto refine = [&](std::int16_t& coefficient) {
-        if (entropy32_.get(input_, 1) != 0 && (coefficient & plus) == 0) {
+        if (reader.get(input_, 1) != 0 && (coefficient & plus) == 0) {
             coefficient = low16(static_cast<std::uint32_t>(coefficient + (coefficient >= 0 ? plus : minus)));
         }
     };
@@ -282,15 +294,15 @@ void JpegDecoder::decodeAcRefine(int c, int x, int y) {
     if (endOfBandRun_ == 0) {
         const DecodingTable& table = *decodingTables_[components_[c].acSelector];
         while (k <= spectralEnd_) {
-            const int rs = decodeSymbol(table, entropy32_, input_);
+            const int rs = decodeSymbol(table, reader, input_);
             int r = rs >> 4;
             const int s = rs & 15;
             std::int32_t newValue = 0;
             if (s == 1) {
-                newValue = entropy32_.get(input_, 1) != 0 ? plus : minus;
+                newValue = reader.get(input_, 1) != 0 ? plus : minus;
             } else if (s == 0) {
                 if (r != 15) {
-                    endOfBandRun_ = endOfBandRunLength(r, entropy32_, input_);
+                    endOfBandRun_ = endOfBandRunLength(r, reader, input_);
                     break;
                 }
             } else {
@@ -327,7 +339,7 @@ void JpegDecoder::decodeAcRefine(int c, int x, int y) {
     }
 }
 
-void JpegDecoder::decodeSequentialBlock(int c, int x, int y) {
+void JpegDecoder::decodeSequentialBlock(JpegEntropyBitReader32& reader, int c, int x, int y) {
     CoefficientPlanes& plane = planes_[c];
     const std::size_t at = blockIndex(plane, x, y);
     std::int16_t* block = plane.blocks + at * 64;
@@ -336,22 +348,22 @@ void JpegDecoder::decodeSequentialBlock(int c, int x, int y) {
         std::fill(block + 1, block + 64, std::int16_t{0});  // a component sent twice: the last scan holds
         reach = 0;
     }
-    const int size = decodeSymbol(*decodingTables_[components_[c].dcSelector], entropy32_, input_);
+    const int size = decodeSymbol(*decodingTables_[components_[c].dcSelector], reader, input_);
     if (size > 16) {
         raiseDecodeFailure(JpegError::dcSizeOver16);
     }
     if (size != 0) {
-        dcPredictor_[c] += static_cast<std::uint32_t>(extendValue(entropy32_.get(input_, size), size));
+        dcPredictor_[c] += static_cast<std::uint32_t>(extendValue(reader.get(input_, size), size));
     }
     block[0] = low16(dcPredictor_[c]);
     const DecodingTable& table = *decodingTables_[components_[c].acSelector];
     for (int k = 1; k < 64;) {
-        const int rs = decodeSymbol(table, entropy32_, input_);
+        const int rs = decodeSymbol(table, reader, input_);
         const int r = rs >> 4;
         const int s = rs & 15;
         if (s != 0) {
             k = afterZeroRun(k, r);
-            block[zigzagToNatural[k]] = low16(static_cast<std::uint32_t>(extendValue(entropy32_.get(input_, s), s)));
+            block[zigzagToNatural[k]] = low16(static_cast<std::uint32_t>(extendValue(reader.get(input_, s), s)));
             reach = static_cast<std::uint8_t>(k);
             ++k;
         } else if (r == 15) {

@@ -158,28 +158,110 @@ TEST_F(DecodeTool, InfoReportsTheFrame) {
 
 TEST_F(DecodeTool, InputAndOutputProblemsExitWithTwo) {
     const std::string good = quoted(corpusPath("base_420_astro.jpg"));
+    const std::string missing = (dir / "missing.jpg").string();
+    const std::string noDir = (dir / "no" / "such" / "dir.pnm").string();
     struct Case {
         std::string arguments;
-        std::string message;  // part of the message on standard error
+        std::string message;  // the whole message on standard error, or its first line
     };
     const Case cases[] = {
-        {quoted((dir / "missing.jpg").string()) + " " + quoted((dir / "x.pnm").string()), "cannot read"},
-        {good + " " + quoted((dir / "no" / "such" / "dir.pnm").string()), "cannot write"},
-        {"--info " + quoted((dir / "missing.jpg").string()), "cannot read"},
-        {good, "expected INPUT.jpg and OUTPUT.pnm"},
-        {"--bogus " + good + " x.pnm", "unknown option"},
+        {quoted(missing) + " " + quoted((dir / "x.pnm").string()), "tavrelle-decode: " + missing + ": No such file or directory"},
+        {quoted(dir.string()) + " " + quoted((dir / "x.pnm").string()), "tavrelle-decode: " + dir.string() + ": Is a directory"},
+        {"- " + quoted((dir / "x.pnm").string()) + " <" + quoted(dir.string()), "tavrelle-decode: standard input: Is a directory"},
+        {good + " " + quoted(noDir), "tavrelle-decode: " + noDir + ": No such file or directory"},
+        {good + " " + quoted(dir.string()), "tavrelle-decode: " + dir.string() + ": Is a directory"},
+        {"--info " + quoted(missing), "tavrelle-decode: " + missing + ": No such file or directory"},
+        {"--info " + quoted(dir.string()), "tavrelle-decode: " + dir.string() + ": Is a directory"},
+        {good, "tavrelle-decode: expected INPUT.jpg and OUTPUT.pnm"},
+        {"--bogus " + good + " x.pnm", "tavrelle-decode: unknown option --bogus"},
     };
     for (const auto& c : cases) {
         const RunResult r = run(c.arguments);
         EXPECT_EQ(r.exitCode, 2) << c.arguments;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.arguments << ": " << r.err;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.message) << c.arguments;
     }
+    EXPECT_TRUE(fs::is_directory(dir)) << "an output that is a directory is left alone";
+}
+
+TEST_F(DecodeTool, DashIsStandardInputAndOutput) {
+    const std::string input = quoted(corpusPath("prog_420_astro.jpg"));
+    const fs::path byName = dir / "by-name.pnm", piped = dir / "piped.pnm";
+    ASSERT_EQ(run(input + " " + quoted(byName.string())).exitCode, 0);
+    const RunResult r = run("- - <" + input + " >" + quoted(piped.string()) + " ; exit $?");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(slurp(piped), slurp(byName));
+    const RunResult info = run("--info - <" + input);
+    EXPECT_EQ(info.exitCode, 0);
+    EXPECT_EQ(info.out.rfind("width: 512\nheight: 512\n", 0), 0u) << info.out;
+}
+
+// Cut and damaged pictures are written whole, exit 0, and say on standard error what was filled.
+TEST_F(DecodeTool, DamagedDataStillWritesThePictureAndWarns) {
+    // rst1B_444_coffee.jpg has a restart marker after every MCU; bytes from its middle are
+    // overwritten with codes no interval can hold.
+    std::string restarts = slurp(corpusPath("rst1B_444_coffee.jpg"));
+    ASSERT_GT(restarts.size(), 40000u);
+    for (std::size_t i = 30000; i < 30040; ++i) {
+        if (static_cast<unsigned char>(restarts[i]) != 0xFF && static_cast<unsigned char>(restarts[i - 1]) != 0xFF) {
+            restarts[i] = static_cast<char>(0xFE);
+        }
+    }
+    const fs::path corrupt = dir / "corrupt.jpg";
+    std::ofstream(corrupt, std::ios::binary) << restarts;
+    std::string cut = slurp(corpusPath("rst1B_444_coffee.jpg"));
+    cut.resize(cut.size() / 2);
+    const fs::path cutFile = dir / "cut.jpg";
+    std::ofstream(cutFile, std::ios::binary) << cut;
+
+    struct Case {
+        std::string input;
+        int width, height;
+        std::vector<std::string> warnings;  // after "tavrelle-decode: INPUT: warning: "
+    };
+    const Case cases[] = {
+        {corpusPath("trunc_half.jpg"), 600, 400, {"the image data ends early; the rest of the picture is filled"}},
+        {corpusPath("trunc_half_prog.jpg"), 600, 400, {"the image data ends early; the rest of the picture is filled"}},
+        {corpusPath("noeoi_420_rose.jpg"), 70, 46, {"the input ends without an end-of-image marker"}},
+        {cutFile.string(), 600, 400, {"the image data ends early; the rest of the picture is filled"}},
+        {corrupt.string(), 600, 400, {"1 restart interval with corrupt or missing data filled"}},
+        {corpusPath("rst1B_444_coffee.jpg"), 600, 400, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const fs::path output = dir / "out.pnm";
+        const RunResult r = run(quoted(c.input) + " " + quoted(output.string()));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        std::string expected;
+        for (const std::string& w : c.warnings) expected += "tavrelle-decode: " + c.input + ": warning: " + w + "\n";
+        EXPECT_EQ(r.err, expected);
+        PnmFile pnm;
+        ASSERT_TRUE(readPnm(output, pnm));
+        EXPECT_EQ(pnm.width, c.width);
+        EXPECT_EQ(pnm.height, c.height);
+        EXPECT_EQ(pnm.dataBytes, static_cast<std::size_t>(c.width) * c.height * 3);
+    }
+}
+
+TEST_F(DecodeTool, FileRefusedPartWayLeavesNoOutput) {
+    // A picture without restarts whose second MCU row holds a zero run past the block's end:
+    // the first row is written before the decoder refuses the second.
+    std::string bytes = slurp(corpusPath("base_grey_astro.jpg"));
+    const fs::path damaged = dir / "damaged.jpg";
+    for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] = static_cast<char>(0xF0);
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    const fs::path output = dir / "out.pnm";
+    const RunResult r = run(quoted(damaged.string()) + " " + quoted(output.string()));
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.err, "tavrelle-decode: " + damaged.string() + ": error -227: corrupt coefficient data\n");
+    EXPECT_FALSE(fs::exists(output));
 }
 
 TEST_F(DecodeTool, HelpExplainsTheOptions) {
     const RunResult r = run("--help");
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* word : {"--accurate", "--info", "PPM", "PGM", "Exit status"})
+    for (const char* word : {"--accurate", "--info", "--help", "-h,", "standard input", "standard output", "PPM", "PGM",
+                             "warning", "Exit status"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 

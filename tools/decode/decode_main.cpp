@@ -1,18 +1,13 @@
-// tavrelle-decode: decodes a JPEG file with the player's own decoder and row conversion.
-#include <cerrno>
+// tavrelle-decode: decodes a JPEG file with the player's own decoder.
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "frame_header.h"
+#include "input_file.h"
 #include "jpeg/jpeg_decoder.h"
 #include "jpeg/jpeg_errors.h"
-#include "pictures/decoded_picture.h"
 #include "pictures/memory_jpeg_stream.h"
 #include "pnm_writer.h"
 
@@ -27,53 +22,56 @@ const char* const helpText =
     "       tavrelle-decode --help\n"
     "\n"
     "Decodes INPUT.jpg with the player's JPEG decoder and writes a binary PPM (colour) or PGM\n"
-    "(grey) through the same row conversion the player uses for its pictures. The decoder runs\n"
-    "on its fast path (fast entropy reader, scaled tables and fast inverse DCT) unless\n"
-    "--accurate is given.\n"
-    "--info prints the frame's width, height, components, sampling factors (H x V per\n"
-    "component) and whether it is progressive.\n"
+    "(grey), row by row as the rows are decoded. A file name of - means standard input (INPUT)\n"
+    "or standard output (OUTPUT).\n"
     "\n"
-    "Exit status: 0 decoded; 1 the decoder refused the file (the message names its error code);\n"
-    "2 bad arguments, an unreadable input or an unwritable output.\n";
+    "  --accurate  decode on the accurate path (accurate inverse DCT) instead of the fast path\n"
+    "              (fast entropy reader, scaled tables and fast inverse DCT) the player uses\n"
+    "  --info      print the frame's width, height, components, sampling factors (H x V per\n"
+    "              component) and whether it is progressive, and decode nothing\n"
+    "  -h, --help  print this help and exit\n"
+    "\n"
+    "A picture whose data ends early or is damaged is still written whole, its missing or\n"
+    "damaged parts filled, with a warning on standard error.\n"
+    "\n"
+    "Exit status: 0 decoded (warnings included); 1 the decoder refused the file (the message\n"
+    "names its error code), and no output file is left; 2 bad arguments, an unreadable input\n"
+    "or an unwritable output.\n";
 
-int usageError(const char* message) {
-    std::fprintf(stderr, "tavrelle-decode: %s\n%s", message, helpText);
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "tavrelle-decode: %s\n%s", message.c_str(), helpText);
+    return exitInputOutput;
+}
+
+int fileProblem(const std::string& name, const std::string& reason) {
+    std::fprintf(stderr, "tavrelle-decode: %s: %s\n", name.c_str(), reason.c_str());
     return exitInputOutput;
 }
 
 int decodeFailure(const std::string& input, std::int32_t code) {
-    std::fprintf(stderr, "tavrelle-decode: %s: error %d: %s\n", input.c_str(), static_cast<int>(code),
+    std::fprintf(stderr, "tavrelle-decode: %s: error %d: %s\n", inputName(input).c_str(), static_cast<int>(code),
                  jpegErrorMeaning(code));
     return exitDecodeFailed;
 }
 
-bool readInput(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = errno ? std::strerror(errno) : "cannot open";
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        why = "read error";
-        return false;
-    }
-    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        why = "file too large";
-        return false;
-    }
-    return true;
+void warn(const std::string& input, const std::string& what) {
+    std::fprintf(stderr, "tavrelle-decode: %s: warning: %s\n", inputName(input).c_str(), what.c_str());
 }
 
-// readInput with its reason reported on stderr.
-bool loadInput(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    std::string why;
-    if (readInput(path, bytes, why)) return true;
-    std::fprintf(stderr, "tavrelle-decode: cannot read %s: %s\n", path.c_str(), why.c_str());
-    return false;
+// What the decoder filled in, one warning each.
+void reportDamage(const std::string& input, const JpegDamage& damage) {
+    if (damage.dataEndedEarly) {
+        warn(input, "the image data ends early; the rest of the picture is filled");
+    } else if (damage.endMarkerMissing) {
+        warn(input, "the input ends without an end-of-image marker");
+    }
+    if (damage.intervalsFilled > 0) {
+        warn(input, std::to_string(damage.intervalsFilled) + " restart interval" +
+                        (damage.intervalsFilled == 1 ? "" : "s") + " with corrupt or missing data filled");
+    }
 }
 
-// The decoder reads an empty file as an empty buffer, not as a source that cannot be read.
+// The decoder reads an empty input as an empty buffer, not as a source that cannot be read.
 const std::uint8_t* bufferOf(const std::vector<std::uint8_t>& bytes) {
     static const std::uint8_t noBytes = 0;
     return bytes.empty() ? &noBytes : bytes.data();
@@ -81,7 +79,8 @@ const std::uint8_t* bufferOf(const std::vector<std::uint8_t>& bytes) {
 
 int printInfo(const std::string& input) {
     std::vector<std::uint8_t> bytes;
-    if (!loadInput(input, bytes)) return exitInputOutput;
+    std::string why;
+    if (!readWholeInput(input, bytes, why)) return fileProblem(inputName(input), why);
     MemoryJpegStream stream(bufferOf(bytes), static_cast<std::int32_t>(bytes.size()));
     JpegDecoder decoder(&stream, true);
     if (decoder.errorCode() != 0) return decodeFailure(input, decoder.errorCode());
@@ -98,23 +97,36 @@ int printInfo(const std::string& input) {
 
 int decodeToPnm(const std::string& input, const std::string& output, bool accurate) {
     std::vector<std::uint8_t> bytes;
-    if (!loadInput(input, bytes)) return exitInputOutput;
+    std::string why;
+    if (!readWholeInput(input, bytes, why)) return fileProblem(inputName(input), why);
     MemoryJpegStream stream(bufferOf(bytes), static_cast<std::int32_t>(bytes.size()));
-    DecodedPicture picture(!accurate);
-    JpegDecoder decoder(&stream, picture.fastPath);
-    // Started here for every frame, so that a frame the row conversion cannot take (four
-    // components) is refused with the decoder's own code.
-    if (decoder.errorCode() == 0) decoder.start();
-    if (!decodeRows(picture, &decoder)) {
-        // Without a decoder code only the pixel array can have failed.
-        const std::int32_t code = decoder.errorCode() != 0 ? decoder.errorCode() : JpegError::outOfMemory;
-        return decodeFailure(input, code);
+    JpegDecoder decoder(&stream, !accurate);
+    // Started for every frame, so that one the output cannot take (four components) is refused
+    // with the decoder's own code; the output is made only for a frame that started.
+    if (decoder.errorCode() != 0 || decoder.start() != 0) return decodeFailure(input, decoder.errorCode());
+
+    const std::string outputName = output == "-" ? "standard output" : output;
+    PnmWriter writer;
+    if (!writer.begin(output, decoder.componentCount() == 1, decoder.width(), decoder.height())) {
+        return fileProblem(outputName, writer.error());
     }
-    if (!writePnm(output, picture, decoder.componentCount() == 1)) {
-        std::fprintf(stderr, "tavrelle-decode: cannot write %s: %s\n", output.c_str(),
-                     errno ? std::strerror(errno) : "write error");
-        return exitInputOutput;
+    for (std::int32_t y = 0; y < decoder.height(); ++y) {
+        const std::uint8_t* row = nullptr;
+        std::int32_t length = 0;
+        if (decoder.readRow(row, length) != 0) {
+            writer.discard();
+            return decodeFailure(input, decoder.errorCode());
+        }
+        if (!writer.writeRow(row)) {
+            writer.discard();
+            return fileProblem(outputName, writer.error());
+        }
     }
+    if (!writer.finish()) {
+        writer.discard();
+        return fileProblem(outputName, writer.error());
+    }
+    reportDamage(input, decoder.damage());
     return 0;
 }
 
@@ -134,7 +146,7 @@ int main(int argc, char** argv) {
         } else if (a == "--info") {
             info = true;
         } else if (a.size() > 1 && a[0] == '-') {
-            return usageError(("unknown option " + a).c_str());
+            return usageError("unknown option " + a);
         } else {
             files.push_back(a);
         }

@@ -1,41 +1,105 @@
 #include "pnm_writer.h"
 
-#include <cstdio>
-#include <memory>
-#include <vector>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "pictures/decoded_picture.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
+// Output is gathered into writes of about this size.
+constexpr std::size_t bufferBytes = std::size_t{1} << 20;
+
+// R, G, B of each 4-byte pixel, packed. Each pixel is stored as 4 bytes whose last one the
+// next pixel overwrites; the last pixel is stored as 3.
+void packRgb(const std::uint8_t* pixels, std::int32_t width, std::uint8_t* out) {
+    std::int32_t x = 0;
+    for (; x + 1 < width; ++x) {
+        std::memcpy(out + 3 * x, pixels + 4 * x, 4);
+    }
+    if (x < width) {
+        std::memcpy(out + 3 * x, pixels + 4 * x, 3);
+    }
+}
 
 }  // namespace
 
-bool writePnm(const std::string& path, const DecodedPicture& picture, bool grey) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) return false;
-    if (std::fprintf(file.get(), "%s\n%d %d\n255\n", grey ? "P5" : "P6", picture.width, picture.height) < 0)
-        return false;
+PnmWriter::~PnmWriter() {
+    if (ownsFd_ && fd_ >= 0) ::close(fd_);
+}
 
-    const std::size_t channels = grey ? 1 : 3;
-    std::vector<unsigned char> row(static_cast<std::size_t>(picture.width) * channels);
-    for (std::int32_t y = 0; y < picture.height; ++y) {
-        const std::uint32_t* in = picture.pixels + static_cast<std::int64_t>(y) * picture.width;
-        unsigned char* out = row.data();
-        for (std::int32_t x = 0; x < picture.width; ++x) {
-            const std::uint32_t p = in[x];
-            if (grey) {
-                *out++ = static_cast<unsigned char>(p);
-            } else {
-                *out++ = static_cast<unsigned char>(p >> 16);
-                *out++ = static_cast<unsigned char>(p >> 8);
-                *out++ = static_cast<unsigned char>(p);
-            }
-        }
-        if (std::fwrite(row.data(), 1, row.size(), file.get()) != row.size()) return false;
+bool PnmWriter::fail(int errorNumber) {
+    if (error_.empty()) error_ = std::strerror(errorNumber);
+    return false;
+}
+
+bool PnmWriter::begin(const std::string& path, bool grey, std::int32_t width, std::int32_t height) {
+    path_ = path;
+    grey_ = grey;
+    width_ = width;
+    if (path == "-") {
+        fd_ = STDOUT_FILENO;
+    } else {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        ownsFd_ = fd_ >= 0;
     }
-    return std::fclose(file.release()) == 0;
+    if (fd_ < 0) return fail(errno);
+    struct stat status {};
+    regularFile_ = ownsFd_ && ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * (grey ? 1 : 3);
+    buffer_.resize(bufferBytes > rowBytes + 64 ? bufferBytes : rowBytes + 64);
+    held_ = static_cast<std::size_t>(std::snprintf(reinterpret_cast<char*>(buffer_.data()), 64, "%s\n%d %d\n255\n",
+                                                   grey ? "P5" : "P6", static_cast<int>(width), static_cast<int>(height)));
+    return true;
+}
+
+bool PnmWriter::writeRow(const std::uint8_t* row) {
+    if (!error_.empty()) return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * (grey_ ? 1 : 3);
+    if (buffer_.size() - held_ < rowBytes && !flush()) return false;
+    std::uint8_t* out = buffer_.data() + held_;
+    if (grey_) {
+        std::memcpy(out, row, rowBytes);
+    } else {
+        packRgb(row, width_, out);
+    }
+    held_ += rowBytes;
+    return true;
+}
+
+bool PnmWriter::flush() {
+    std::size_t written = 0;
+    while (written < held_) {
+        const ssize_t n = ::write(fd_, buffer_.data() + written, held_ - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    held_ = 0;
+    return true;
+}
+
+bool PnmWriter::finish() {
+    if (!error_.empty() || !flush()) return false;
+    if (ownsFd_) {
+        const int fd = fd_;
+        fd_ = -1;
+        ownsFd_ = false;
+        if (::close(fd) != 0) return fail(errno);
+    }
+    return true;
+}
+
+void PnmWriter::discard() {
+    if (ownsFd_ && fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+        ownsFd_ = false;
+    }
+    if (regularFile_) ::unlink(path_.c_str());
 }
