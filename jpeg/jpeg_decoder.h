@@ -165,18 +165,18 @@ private:
     // Nothing but fill is left for the next bit of the scan, in a reader holding `bitsHeld`.
     bool scanDataUsedUp(int bitsHeld) const { return 8 * input_.fillServed() >= bitsHeld; }
     // MCUs first .. end - 1 of the scan, each block through `routine`; returns where it stopped:
-    // end, or earlier when the scan's data ran out. The walk reads through a copy of the entropy
-    // reader held in registers and stores it back at the end.
+    // end, or earlier when the scan's data ran out. The walk reads through a copy of the 64-bit
+    // entropy reader, held (cursor and all) in registers, and stores it back at the end.
     template <typename Routine>
     void walkScanWith(Routine routine);
     template <typename Routine>
     std::int32_t walkMcus(Routine routine, std::int32_t first, std::int32_t end);
     // The block routines, each for component c's block (x, y) of its plane.
-    void decodeDcFirst(JpegEntropyBitReader32& reader, int c, int x, int y);
-    void decodeDcRefine(JpegEntropyBitReader32& reader, int c, int x, int y);
-    void decodeAcFirst(JpegEntropyBitReader32& reader, int c, int x, int y);
-    void decodeAcRefine(JpegEntropyBitReader32& reader, int c, int x, int y);
-    void decodeSequentialBlock(JpegEntropyBitReader32& reader, int c, int x, int y);
+    void decodeDcFirst(JpegEntropyBitReader64& reader, int c, int x, int y);
+    void decodeDcRefine(JpegEntropyBitReader64& reader, int c, int x, int y);
+    void decodeAcFirst(JpegEntropyBitReader64& reader, int c, int x, int y);
+    void decodeAcRefine(JpegEntropyBitReader64& reader, int c, int x, int y);
+    void decodeSequentialBlock(JpegEntropyBitReader64& reader, int c, int x, int y);
     void copyPlanesMcuRow();
 
     // Output (jpeg_output.cpp).

@@ -390,6 +390,8 @@ void JpegDecoder::setUpScan() {
     buildScanTables();
     requireScanQuantTables();
     resetScanState();
-    wideReader_ = fastPath_ && !coefficientsFromPlanes_;
+    // Scans into planes always read through the 64-bit reader (the same bits as the 32-bit one),
+    // sequential rows on the fast path only.
+    wideReader_ = fastPath_ || coefficientsFromPlanes_;
     beginScanBits();
 }

@@ -104,7 +104,7 @@ void JpegDecoder::decodeScansIntoPlanes(bool firstScanSetUp) {
 
 bool JpegDecoder::scanCarriesNoData() {
     // Only fill in the freshly primed reader: the scan starts at a marker or the input's end.
-    if (!scanDataUsedUp(entropy32_.bitsHeld())) {
+    if (!scanDataUsedUp(entropy64_.bitsHeld())) {
         return false;
     }
     if (input_.exhausted()) {
@@ -128,7 +128,7 @@ void JpegDecoder::walkScan() {
         raiseDecodeFailure(JpegError::tooManyScans);
     }
     // Each kind of scan walks with its own routine called directly.
-    using Reader = JpegEntropyBitReader32;
+    using Reader = JpegEntropyBitReader64;
     if (!progressive_) {
         walkScanWith([this](Reader& r, int c, int x, int y) { decodeSequentialBlock(r, c, x, y); });
     } else if (spectralStart_ == 0 && approxHigh_ == 0) {
@@ -181,7 +181,8 @@ void JpegDecoder::walkScanWith(Routine routine) {
 template <typename Routine>
 std::int32_t JpegDecoder::walkMcus(Routine routine, std::int32_t first, std::int32_t end) {
     const bool acFirst = progressive_ && spectralStart_ > 0 && approxHigh_ == 0;
-    JpegEntropyBitReader32 reader = entropy32_;
+    JpegEntropyBitReader64 reader = entropy64_;
+    reader.hold(input_);
     std::int32_t mcu = first;
     int row = first / mcusPerScanLine_;
     int column = first % mcusPerScanLine_;
@@ -200,8 +201,11 @@ std::int32_t JpegDecoder::walkMcus(Routine routine, std::int32_t first, std::int
         // A block outside an end-of-band run needs bits; with only fill left, the scan's data
         // has run out. (Blocks inside a run of a refinement scan take bits only for the values
         // they already have, and are walked.)
-        if (endOfBandRun_ == 0 && scanDataUsedUp(reader.bitsHeld())) {
-            break;
+        if (endOfBandRun_ == 0) {
+            reader.ensure(input_, 1);  // the check needs a bit in hand
+            if (scanDataUsedUp(reader.bitsHeld())) {
+                break;
+            }
         }
         if (scanComponentCount_ == 1) {
             routine(reader, scanComponents_[0], column, row);
@@ -223,13 +227,15 @@ std::int32_t JpegDecoder::walkMcus(Routine routine, std::int32_t first, std::int
             ++row;
         }
     }
-    entropy32_ = reader;
+    reader.release(input_);
+    entropy64_ = reader;
     return mcu;
 }
 
-void JpegDecoder::decodeDcFirst(JpegEntropyBitReader32& reader, int c, int x, int y) {
+void JpegDecoder::decodeDcFirst(JpegEntropyBitReader64& reader, int c, int x, int y) {
     CoefficientPlanes& plane = planes_[c];
     const std::size_t at = blockIndex(plane, x, y);
+    reader.ensure(input_);  // a DC symbol and its value: at most 32 bits
     const int size = decodeSymbol(*decodingTables_[components_[c].dcSelector], reader, input_);
     if (size > 16) {
         raiseDecodeFailure(JpegError::dcSizeOver16);
@@ -240,8 +246,9 @@ void JpegDecoder::decodeDcFirst(JpegEntropyBitReader32& reader, int c, int x, in
     plane.blocks[at * 64] = low16(dcPredictor_[c] << approxLow_);
 }
 
-void JpegDecoder::decodeDcRefine(JpegEntropyBitReader32& reader, int c, int x, int y) {
+void JpegDecoder::decodeDcRefine(JpegEntropyBitReader64& reader, int c, int x, int y) {
     CoefficientPlanes& plane = planes_[c];
+    reader.ensure(input_, 1);
     if (reader.get(input_, 1) == 0) {
         return;
     }
@@ -249,7 +256,7 @@ void JpegDecoder::decodeDcRefine(JpegEntropyBitReader32& reader, int c, int x, i
     entry = low16(static_cast<std::uint16_t>(entry) | (1u << approxLow_));
 }
 
-void JpegDecoder::decodeAcFirst(JpegEntropyBitReader32& reader, int c, int x, int y) {
+void JpegDecoder::decodeAcFirst(JpegEntropyBitReader64& reader, int c, int x, int y) {
     if (endOfBandRun_ > 0) {
         --endOfBandRun_;
         return;
@@ -260,6 +267,7 @@ void JpegDecoder::decodeAcFirst(JpegEntropyBitReader32& reader, int c, int x, in
     std::uint8_t& reach = plane.reach[at];
     const DecodingTable& table = *decodingTables_[components_[c].acSelector];
     for (int k = spectralStart_; k <= spectralEnd_;) {
+        reader.ensure(input_);  // a symbol and its value or run bits: at most 32 bits
         const int rs = decodeSymbol(table, reader, input_);
         const int r = rs >> 4;
         const int s = rs & 15;
@@ -277,7 +285,7 @@ void JpegDecoder::decodeAcFirst(JpegEntropyBitReader32& reader, int c, int x, in
     }
 }
 
-void JpegDecoder::decodeAcRefine(JpegEntropyBitReader32& reader, int c, int x, int y) {
+void JpegDecoder::decodeAcRefine(JpegEntropyBitReader64& reader, int c, int x, int y) {
     CoefficientPlanes& plane = planes_[c];
     const std::size_t at = blockIndex(plane, x, y);
     std::int16_t* block = plane.blocks + at * 64;
@@ -286,6 +294,7 @@ void JpegDecoder::decodeAcRefine(JpegEntropyBitReader32& reader, int c, int x, i
     const std::int32_t minus = static_cast<std::int32_t>(shiftedValue(-1, approxLow_));
     // A correction bit refines a coefficient that already has a value.
     auto refine = [&](std::int16_t& coefficient) {
+        reader.ensure(input_, 1);
         if (reader.get(input_, 1) != 0 && (coefficient & plus) == 0) {
             coefficient = low16(static_cast<std::uint32_t>(coefficient + (coefficient >= 0 ? plus : minus)));
         }
@@ -294,6 +303,7 @@ void JpegDecoder::decodeAcRefine(JpegEntropyBitReader32& reader, int c, int x, i
     if (endOfBandRun_ == 0) {
         const DecodingTable& table = *decodingTables_[components_[c].acSelector];
         while (k <= spectralEnd_) {
+            reader.ensure(input_);  // a symbol and its bit or run bits: at most 32 bits
             const int rs = decodeSymbol(table, reader, input_);
             int r = rs >> 4;
             const int s = rs & 15;
@@ -308,7 +318,10 @@ void JpegDecoder::decodeAcRefine(JpegEntropyBitReader32& reader, int c, int x, i
             } else {
                 raiseDecodeFailure(JpegError::badCoefficientData);
             }
-            while (k <= spectralEnd_) {
+            // Up to the new value's place: values already there take a correction bit, zeros
+            // count the run down. Past the block's reach there are only zeros, counted at once.
+            const int lastValue = std::min<int>(spectralEnd_, reach);
+            while (k <= lastValue) {
                 std::int16_t& coefficient = block[zigzagToNatural[k]];
                 if (coefficient != 0) {
                     refine(coefficient);
@@ -318,6 +331,9 @@ void JpegDecoder::decodeAcRefine(JpegEntropyBitReader32& reader, int c, int x, i
                     }
                 }
                 ++k;
+            }
+            if (r >= 0) {
+                k = std::min(k + r, spectralEnd_ + 1);
             }
             if (newValue != 0 && k < 64) {
                 block[zigzagToNatural[k]] = low16(static_cast<std::uint32_t>(newValue));
@@ -339,7 +355,7 @@ void JpegDecoder::decodeAcRefine(JpegEntropyBitReader32& reader, int c, int x, i
     }
 }
 
-void JpegDecoder::decodeSequentialBlock(JpegEntropyBitReader32& reader, int c, int x, int y) {
+void JpegDecoder::decodeSequentialBlock(JpegEntropyBitReader64& reader, int c, int x, int y) {
     CoefficientPlanes& plane = planes_[c];
     const std::size_t at = blockIndex(plane, x, y);
     std::int16_t* block = plane.blocks + at * 64;
@@ -348,6 +364,7 @@ void JpegDecoder::decodeSequentialBlock(JpegEntropyBitReader32& reader, int c, i
         std::fill(block + 1, block + 64, std::int16_t{0});  // a component sent twice: the last scan holds
         reach = 0;
     }
+    reader.ensure(input_);  // a DC symbol and its value: at most 32 bits
     const int size = decodeSymbol(*decodingTables_[components_[c].dcSelector], reader, input_);
     if (size > 16) {
         raiseDecodeFailure(JpegError::dcSizeOver16);
@@ -358,6 +375,7 @@ void JpegDecoder::decodeSequentialBlock(JpegEntropyBitReader32& reader, int c, i
     block[0] = low16(dcPredictor_[c]);
     const DecodingTable& table = *decodingTables_[components_[c].acSelector];
     for (int k = 1; k < 64;) {
+        reader.ensure(input_);  // a symbol and its value or run bits: at most 32 bits
         const int rs = decodeSymbol(table, reader, input_);
         const int r = rs >> 4;
         const int s = rs & 15;

@@ -8,19 +8,38 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Output is gathered into writes of about this size.
 constexpr std::size_t bufferBytes = std::size_t{1} << 20;
 
-// R, G, B of each 4-byte pixel, packed. Each pixel is stored as 4 bytes whose last one the
-// next pixel overwrites; the last pixel is stored as 3.
+// R, G, B of each 4-byte pixel, packed: two pixels at a time, as one 8-byte load and one 8-byte
+// store whose last two bytes the next store overwrites; the last two pixels go byte-exact.
+// (Pixels are read little-endian: R in the low byte.)
 void packRgb(const std::uint8_t* pixels, std::int32_t width, std::uint8_t* out) {
     std::int32_t x = 0;
-    for (; x + 1 < width; ++x) {
-        std::memcpy(out + 3 * x, pixels + 4 * x, 4);
+#if defined(__SSE2__)
+    // Four pixels: the same pair packing in both 64-bit lanes, each lane stored as 8 bytes.
+    const __m128i low = _mm_set1_epi64x(0xFFFFFF);
+    const __m128i high = _mm_set1_epi64x(0xFFFFFF000000);
+    for (; x + 4 < width; x += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 4 * x));
+        const __m128i packed = _mm_or_si128(_mm_and_si128(four, low), _mm_and_si128(_mm_srli_epi64(four, 8), high));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * x), packed);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * x + 6), _mm_srli_si128(packed, 8));
     }
-    if (x < width) {
+#endif
+    for (; x + 3 < width; x += 2) {
+        std::uint64_t pair;
+        std::memcpy(&pair, pixels + 4 * x, 8);
+        const std::uint64_t packed = (pair & 0xFFFFFFu) | ((pair >> 8) & 0xFFFFFF000000u);
+        std::memcpy(out + 3 * x, &packed, 8);
+    }
+    for (; x < width; ++x) {
         std::memcpy(out + 3 * x, pixels + 4 * x, 3);
     }
 }
