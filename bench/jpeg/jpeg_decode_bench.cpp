@@ -1,6 +1,7 @@
 // Decoding the corpus' benchmark pictures from memory: this decoder (fast and accurate paths)
 // against TurboJPEG (fast flags and defaults) and stb_image, with the ratios to the peers.
 #include "tests/jpeg/memory_stream.h"
+#include "tests/jpeg/stream_builder.h"
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
@@ -80,6 +81,53 @@ void decodeOwn(benchmark::State& state, const std::string& name, bool fastPath) 
         }
         benchmark::DoNotOptimize(pixels.data());
     }
+}
+
+// Work bounded by the data: a progressive 8192 x 8192 picture (grey, or 4:2:0 colour) of about
+// 10 KB whose 1,000 scans carry no data, alternately DC scans of every component and AC scans of
+// one. Each scan could ask for a walk over the whole image; the decode should cost what the
+// picture's reconstruction costs, not 1,000 walks.
+std::vector<std::uint8_t> emptyScansPicture(bool colour) {
+    JpegStreamBuilder b;
+    b.soi().quantTable(0, 1);
+    std::vector<TestComponent> components = {{1, 1, 1, 0}};
+    if (colour) {
+        components = {{1, 2, 2, 0}, {2, 1, 1, 0}, {3, 1, 1, 0}};
+    }
+    b.frame(0xC2, 8192, 8192, components).identityHuffmanTable(0, 0).identityHuffmanTable(1, 0);
+    for (int scan = 0; scan < 1000; ++scan) {
+        if (scan % 2 == 0) {
+            std::vector<TestScanComponent> all;
+            for (const TestComponent& c : components) {
+                all.push_back({c.id, 0, 0});
+            }
+            b.scan(all, 0, 0, 0, 0);
+        } else {
+            b.scan({{components[static_cast<std::size_t>(scan / 2) % components.size()].id, 0, 0}}, 1, 63, 0, 0);
+        }
+    }
+    return b.eoi().bytes;
+}
+
+void decodeEmptyScans(benchmark::State& state, bool colour) {
+    const std::vector<std::uint8_t> bytes = emptyScansPicture(colour);
+    std::vector<std::uint8_t> row;
+    for (auto _ : state) {
+        BufferStream stream(bytes.data(), bytes.size());
+        JpegDecoder decoder(&stream, true);
+        if (decoder.start() != 0) {
+            state.SkipWithError("decode failed");
+            return;
+        }
+        row.resize(static_cast<std::size_t>(decoder.rowBytes()));
+        const std::uint8_t* out;
+        std::int32_t length;
+        while (decoder.readRow(out, length) == 0) {
+            std::memcpy(row.data(), out, static_cast<std::size_t>(length));
+        }
+        benchmark::DoNotOptimize(row.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
 void decodeTurbo(benchmark::State& state, const std::string& name, int flags) {
@@ -174,6 +222,12 @@ private:
 };
 
 void registerAll() {
+    benchmark::RegisterBenchmark("own_fast/empty_scans_8192x8192_grey", [](benchmark::State& s) { decodeEmptyScans(s, false); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("own_fast/empty_scans_8192x8192_420", [](benchmark::State& s) { decodeEmptyScans(s, true); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     for (const char* file : benchFiles) {
         const std::string name = file;
         benchmark::RegisterBenchmark(("own_fast/" + name).c_str(), [name](benchmark::State& s) { decodeOwn(s, name, true); })
