@@ -123,6 +123,12 @@ class HeadlessHost : public Host {
     const std::vector<RecordedBox>& boxes() const { return boxes_; }
     const HostWindowState& windowState() const { return window_; }
     bool fullScreenModeSet() const { return modeSet_; }
+    // The clock times at which the menu bar was opened from the keyboard (Alt or F10 alone), and
+    // whether it is open now. While it is open the bar takes the keys: Esc, Alt or F10 close it,
+    // a mouse button closes it too, and neither those nor any other key or click reach the
+    // program (a key's release goes where its press went).
+    const std::vector<DWORD>& menuOpenings() const { return menuOpenings_; }
+    bool menuBarOpen() const { return menuOpen_; }
     POINT cursor() const { return cursor_; }
 
     // ---- Host
@@ -149,6 +155,7 @@ class HeadlessHost : public Host {
     bool cursorPos(POINT& point) override;
     bool setCursorPos(int x, int y) override;
     void windowChanged(const HostWindowState& state) override;
+    void openMenuBar() override;
 
     int messageBox(const std::string& text, const std::string& caption, UINT type) override;
     int runDialog(const DialogContent& content) override;
@@ -167,6 +174,7 @@ class HeadlessHost : public Host {
     void apply(const Scheduled& item);
     void applyFault(const HeadlessFault& fault, std::uint64_t atUs);
     bool modeRefused(const DisplayMode& mode) const;
+    bool takenByMenu(const HostEvent& event);
     void capture(const PixelView& primary, const RECT& area, bool fullScreen, std::uint64_t index);
 
     HeadlessConfig config_;
@@ -194,6 +202,10 @@ class HeadlessHost : public Host {
     std::uint64_t presents_ = 0;
     std::vector<RecordedBox> boxes_;
     HostWindowState window_;
+    std::vector<DWORD> menuOpenings_;
+    bool menuOpen_ = false;
+    std::vector<int> keysTakenByMenu_;   // pressed while the menu was open: their releases too
+    std::vector<int> buttonsTakenByMenu_;
     POINT cursor_{0, 0};
     bool quitSent_ = false;
 };

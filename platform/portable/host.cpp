@@ -90,6 +90,7 @@ bool Host::cursorPos(POINT& point) {
 }
 bool Host::setCursorPos(int, int) { return true; }
 void Host::windowChanged(const HostWindowState&) {}
+void Host::openMenuBar() {}
 
 int Host::messageBox(const std::string&, const std::string&, UINT) { return 1; /* IDOK */ }
 int Host::runDialog(const DialogContent& content) {

@@ -148,6 +148,10 @@ public:
     virtual bool cursorPos(POINT& point);
     virtual bool setCursorPos(int x, int y);
     virtual void windowChanged(const HostWindowState& state);
+    // Alt or F10 was pressed and released alone over the main window, which has a menu bar: the
+    // bar takes the keyboard with its first popup open, until Esc, a choice or a click elsewhere.
+    // The program goes on meanwhile. A host without a menu bar does nothing.
+    virtual void openMenuBar();
 
     // ---- modal boxes (they block; the animation stands still meanwhile)
     virtual int messageBox(const std::string& text, const std::string& caption, UINT type);

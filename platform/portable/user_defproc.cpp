@@ -1,9 +1,11 @@
 // DefWindowProcA: the default handling of the messages a window procedure passes on — closing
 // destroys the window, the system commands minimise, restore, maximise and close it, Alt+F4
-// closes it, painting validates the client area, and texts are kept in the window.
+// closes it, Alt or F10 pressed and released alone opens the menu bar, painting validates the
+// client area, and texts are kept in the window.
 #include <algorithm>
 #include <cstring>
 
+#include "host.h"
 #include "user_internal.h"
 
 using namespace portable;
@@ -11,14 +13,43 @@ using namespace portable::user;
 
 namespace {
 
-LRESULT systemCommand(HWND window, WPARAM command) {
+HWND topLevelOf(HWND handle) {
+    const Window* w = findWindow(handle);
+    for (int depth = 0; w && w->isChild() && w->parent && depth < 64; ++depth) {
+        const Window* parent = findWindow(w->parent);
+        if (!parent) break;
+        w = parent;
+    }
+    return w ? w->handle : nullptr;
+}
+
+// SC_KEYMENU with no mnemonic: the menu bar of the window takes the keyboard (the host draws and
+// operates it). A window without a menu bar has nothing to open; the mnemonics of Alt+letter are
+// the host's own.
+void enterMenuBar(HWND handle, LPARAM mnemonic) {
+    const Window* w = findWindow(handle);
+    if (mnemonic != 0 || !w || !windowHasMenu(*w) || handle != mainWindowHandle()) return;
+    host().openMenuBar();
+}
+
+LRESULT systemCommand(HWND window, WPARAM command, LPARAM lParam) {
     switch (command & 0xFFF0) {
         case SC_CLOSE: SendMessageA(window, WM_CLOSE, 0, 0); return 0;
         case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); return 0;
         case SC_MAXIMIZE: ShowWindow(window, SW_MAXIMIZE); return 0;
         case SC_RESTORE: ShowWindow(window, SW_RESTORE); return 0;
-        default: return 0;  // SC_SIZE, SC_MOVE, SC_KEYMENU, SC_MONITORPOWER ...: nothing to do here
+        case SC_KEYMENU: enterMenuBar(window, lParam); return 0;
+        default: return 0;  // SC_SIZE, SC_MOVE, SC_MONITORPOWER ...: nothing to do here
     }
+}
+
+// The release of a menu key that went down alone (see WindowLayer::loneMenuKey) opens the menu
+// of the top-level window.
+void menuKeyReleased(HWND window, WPARAM virtualKey) {
+    WindowLayer& l = layer();
+    if (l.loneMenuKey == 0 || static_cast<int>(virtualKey & 0xFF) != l.loneMenuKey) return;
+    l.loneMenuKey = 0;
+    if (const HWND top = topLevelOf(window)) SendMessageA(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
 }
 
 }  // namespace
@@ -29,11 +60,13 @@ LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM l
     switch (message) {
         case WM_NCCREATE: return TRUE;
         case WM_CLOSE: DestroyWindow(handle); return 0;
-        case WM_SYSCOMMAND: return systemCommand(handle, wParam);
+        case WM_SYSCOMMAND: return systemCommand(handle, wParam, lParam);
         case WM_SYSKEYDOWN:
             if (wParam == VK_F4 && (static_cast<DWORD>(lParam) & (1u << 29)))
                 SendMessageA(handle, WM_SYSCOMMAND, SC_CLOSE, 0);
             return 0;
+        case WM_KEYUP:
+        case WM_SYSKEYUP: menuKeyReleased(handle, wParam); return 0;
         case WM_PAINT: window->needsPaint = false; return 0;
         case WM_ERASEBKGND: return 1;
         case WM_GETMINMAXINFO: return 0;  // the defaults were filled in before the message was sent

@@ -116,6 +116,10 @@ struct WindowLayer {
     KeyTable liveKeys{};     // the latest host events
     KeyTable messageKeys{};  // as of the message last taken from the queue
     bool altAlone = false;   // Alt went down and no other key since
+    // The menu key (VK_MENU or VK_F10) when it was the last key to go down, as key messages are
+    // taken from the queue (before any accelerator can take them), with no mouse button since;
+    // 0 otherwise. Its release opens the window's menu in the default window procedure.
+    int loneMenuKey = 0;
     DWORD lastMessageTime = 0;
 
     int cascade = 0;  // default placements handed out so far
@@ -160,6 +164,8 @@ bool postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool a
 void pumpHostEvents();
 void handleHostEvent(const HostEvent& event);
 void dropMessagesFor(HWND window);
+// Keeps loneMenuKey up to date with a message just taken from the queue.
+void noteTakenInput(const MSG& msg);
 
 // Resources: the id a resource name stands for (MAKEINTRESOURCEA(id) or "#id"); false for names.
 bool resourceId(LPCSTR name, UINT& id);

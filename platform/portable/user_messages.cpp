@@ -87,6 +87,26 @@ void dropMessagesFor(HWND window) {
     }
 }
 
+void noteTakenInput(const MSG& msg) {
+    WindowLayer& l = layer();
+    switch (msg.message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: {
+            const int vk = static_cast<int>(msg.wParam & 0xFF);
+            const bool repeat = (static_cast<DWORD>(msg.lParam) & (1u << 30)) != 0;
+            if (repeat && vk == l.loneMenuKey) return;
+            // Alt counts only as a system key (without Ctrl: Ctrl+Alt and AltGr open no menu).
+            const bool menuKey = msg.message == WM_SYSKEYDOWN && (vk == VK_MENU || vk == VK_F10);
+            l.loneMenuKey = menuKey ? vk : 0;
+            return;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN: l.loneMenuKey = 0; return;
+        default: return;
+    }
+}
+
 void pumpHostEvents() {
     HostEvent event;
     for (int i = 0; i < eventsPerPump && host().pollEvent(event); ++i) handleHostEvent(event);
@@ -127,6 +147,7 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND filter, UINT first, UINT last, UINT fla
             l.messageKeys = it->keys;
             l.lastMessageTime = it->msg.time;
             l.queue.erase(it);
+            noteTakenInput(*msg);
         }
         return TRUE;
     }

@@ -3,6 +3,8 @@
 // modifiers, are dispatched as keys.
 #include "user_fixture.h"
 
+#include <vector>
+
 namespace usertest {
 namespace {
 
@@ -61,6 +63,65 @@ TEST_F(UserAccelerators, KeyDownsTranslateOrDispatch) {
         host.pending.push_back(keyUp(c.event.virtualKey));
         pumpAll(table, window);
     }
+}
+
+// The default window procedure opens the menu bar when Alt or F10 goes down and up with nothing
+// between, judged from the keys as the loop takes them, so that a key an accelerator takes
+// counts as much as one the window procedure sees.
+TEST_F(UserAccelerators, AMenuKeyAloneOpensTheMenuBar) {
+    using portable::HostEvent;
+    auto buttonWithAlt = [](HostEvent::Kind kind) {
+        HostEvent e = mouseDown(0, 400, 300);  // inside the client area
+        e.kind = kind;
+        e.alt = true;
+        return e;
+    };
+    struct Case {
+        const char* name;
+        std::vector<HostEvent> events;
+        int openings;
+    } cases[] = {
+        {"Alt alone", {keyDown(VK_MENU, true), keyUp(VK_MENU)}, 1},
+        {"F10 alone", {keyDown(VK_F10), keyUp(VK_F10)}, 1},
+        {"Alt held and repeating", {keyDown(VK_MENU, true), keyDown(VK_MENU, true), keyDown(VK_MENU, true), keyUp(VK_MENU)}, 1},
+        {"Alt+Enter, Enter taken by the accelerator",
+         {keyDown(VK_MENU, true), keyDown(VK_RETURN, true), keyUp(VK_RETURN, true), keyUp(VK_MENU)}, 0},
+        {"Alt+Enter, Alt released first",
+         {keyDown(VK_MENU, true), keyDown(VK_RETURN, true), keyUp(VK_MENU), keyUp(VK_RETURN)}, 0},
+        {"Alt+M", {keyDown(VK_MENU, true), keyDown('M', true), keyUp('M', true), keyUp(VK_MENU)}, 0},
+        {"Ctrl+Alt",
+         {keyDown(VK_CONTROL, false, false, true), keyDown(VK_MENU, true, false, true), keyUp(VK_MENU, false, false, true),
+          keyUp(VK_CONTROL)},
+         0},
+        {"Alt with a click between",
+         {keyDown(VK_MENU, true), buttonWithAlt(HostEvent::Kind::MouseDown), buttonWithAlt(HostEvent::Kind::MouseUp),
+          keyUp(VK_MENU)},
+         0},
+        {"F10 then M", {keyDown(VK_F10), keyDown('M'), keyUp('M'), keyUp(VK_F10)}, 0},
+        {"a lone release", {keyUp(VK_MENU)}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearRecord();
+        host.menuBarOpenings = 0;
+        for (const HostEvent& e : c.events) host.pending.push_back(e);
+        pumpAll(table, window);
+        EXPECT_EQ(host.menuBarOpenings, c.openings);
+        int keyMenuCommands = 0;
+        for (const Recorded& r : recordedOf(window, WM_SYSCOMMAND))
+            if ((r.wParam & 0xFFF0) == SC_KEYMENU && r.lParam == 0) ++keyMenuCommands;
+        EXPECT_EQ(keyMenuCommands, c.openings);
+    }
+}
+
+TEST_F(UserAccelerators, AWindowWithoutAMenuBarOpensNone) {
+    SetMenu(window, nullptr);
+    for (int vk : {VK_MENU, VK_F10}) {
+        host.pending.push_back(keyDown(vk, vk == VK_MENU));
+        host.pending.push_back(keyUp(vk));
+    }
+    pumpAll(table, window);
+    EXPECT_EQ(host.menuBarOpenings, 0);
 }
 
 TEST_F(UserAccelerators, ReleasingEscAfterTheWindowClosedChangesNothing) {

@@ -42,6 +42,8 @@ public:
         return true;
     }
     void windowChanged(const portable::HostWindowState& state) override { windowStates.push_back(state); }
+    int menuBarOpenings = 0;
+    void openMenuBar() override { ++menuBarOpenings; }
     int messageBox(const std::string& text, const std::string& caption, UINT type) override;
     int runDialog(const portable::DialogContent& content) override;
     DWORD milliseconds() override { return 1000; }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/portable/gdi_color.h"
+#include "platform/portable/user.h"
 
 namespace portable {
 
@@ -217,7 +218,35 @@ void HeadlessHost::apply(const Scheduled& item) {
         default:
             break;
     }
+    if (takenByMenu(e)) return;
     pending_.push_back(e);
+}
+
+// Input while the menu bar has the keyboard goes to the bar, and so do the releases of what was
+// pressed there.
+bool HeadlessHost::takenByMenu(const HostEvent& e) {
+    auto takeRelease = [](std::vector<int>& taken, int id) {
+        auto it = std::find(taken.begin(), taken.end(), id);
+        if (it == taken.end()) return false;
+        taken.erase(it);
+        return true;
+    };
+    switch (e.kind) {
+        case HostEvent::Kind::KeyUp: return takeRelease(keysTakenByMenu_, e.virtualKey);
+        case HostEvent::Kind::MouseUp: return takeRelease(buttonsTakenByMenu_, e.button);
+        case HostEvent::Kind::KeyDown:
+            if (!menuOpen_) return false;
+            if (std::find(keysTakenByMenu_.begin(), keysTakenByMenu_.end(), e.virtualKey) == keysTakenByMenu_.end())
+                keysTakenByMenu_.push_back(e.virtualKey);
+            if (e.virtualKey == VK_ESCAPE || e.virtualKey == VK_MENU || e.virtualKey == VK_F10) menuOpen_ = false;
+            return true;
+        case HostEvent::Kind::MouseDown:
+            if (!menuOpen_) return false;
+            buttonsTakenByMenu_.push_back(e.button);
+            menuOpen_ = false;
+            return true;
+        default: return false;
+    }
 }
 
 void HeadlessHost::applyFault(const HeadlessFault& fault, std::uint64_t atUs) {
@@ -459,6 +488,14 @@ bool HeadlessHost::setCursorPos(int x, int y) {
 
 void HeadlessHost::windowChanged(const HostWindowState& state) {
     window_ = state;
+    // A bar that is no longer shown cannot keep the keyboard.
+    if (!state.visible || state.minimised || state.fullScreen || !state.hasMenu) menuOpen_ = false;
+}
+
+void HeadlessHost::openMenuBar() {
+    if (!window_.visible || window_.minimised || window_.fullScreen || !window_.hasMenu) return;
+    menuOpen_ = true;
+    menuOpenings_.push_back(now());
 }
 
 // ---- modal boxes
