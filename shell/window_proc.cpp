@@ -1,6 +1,7 @@
 // mainWindowProc: window events, keys, clicks and commands of the main window.
 #include "present/display_device.h"
 #include "present/display_setup.h"
+#include "shell/alt_menu_key.h"
 #include "shell/commands.h"
 #include "shell/main_window.h"
 #include "shell/player_state.h"
@@ -44,6 +45,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             break;
         case WM_ACTIVATE:
             playerState.appActive = LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0 ? 1 : 0;
+            if (LOWORD(wParam) == WA_INACTIVE) altMenuKey.interrupt();
             break;
         case WM_GETMINMAXINFO:
             if (playerState.fullScreen == 0 && lParam != 0) {
@@ -51,14 +53,27 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
                 return 0;
             }
             break;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            altMenuKey.keyDown(message == WM_SYSKEYDOWN, wParam, lParam);
+            break;
         case WM_KEYUP:
-            handleKeyUp(window, wParam);
+        case WM_SYSKEYUP:
+            // Alt's release never reaches the default procedure: the menu opens here, and only
+            // after a lone press (see alt_menu_key.h).
+            if (wParam == VK_MENU) {
+                if (altMenuKey.release()) SendMessageA(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
+                return 0;
+            }
+            if (message == WM_KEYUP) handleKeyUp(window, wParam);
             break;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
+            altMenuKey.interrupt();
             playerState.overlayOn = !playerState.overlayOn;
             break;
         case WM_COMMAND:
+            if (HIWORD(wParam) == 1) altMenuKey.interrupt();  // an accelerator took a key-down
             if (handleCommand(window, LOWORD(wParam))) return 0;
             break;
         case WM_SYSCOMMAND:

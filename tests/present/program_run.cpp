@@ -67,8 +67,10 @@ void ProgramRun::keyUp(DWORD atMs, int virtualKey, bool alt) {
 }
 
 void ProgramRun::key(DWORD atMs, int virtualKey, bool alt) {
+    if (alt) keyDown(atMs, VK_MENU, true);
     keyDown(atMs, virtualKey, alt);
     keyUp(atMs + 1, virtualKey, alt);
+    if (alt) keyUp(atMs + 1, VK_MENU, false);
 }
 
 void ProgramRun::click(DWORD atMs, int button) {

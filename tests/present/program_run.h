@@ -26,8 +26,9 @@ public:
     portable::HeadlessHost host;
     const portable::ResourceTable* resources;
 
-    // Input at clock times: a key pressed and released (down at atMs, up 1 ms later); a click in
-    // the middle of the client area at the first frame at or after atMs.
+    // Input at clock times: a key pressed and released (down at atMs, up 1 ms later; with `alt`
+    // as a person types Alt+key: Alt goes down first and comes up last); a click in the middle of
+    // the client area at the first frame at or after atMs.
     void key(DWORD atMs, int virtualKey, bool alt = false);
     void keyDown(DWORD atMs, int virtualKey, bool alt = false);
     void keyUp(DWORD atMs, int virtualKey, bool alt = false);
