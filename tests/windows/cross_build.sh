@@ -5,7 +5,9 @@
 set -euo pipefail
 kind=$1 source=$2 binary=$3
 shift 3
+# At most four compile jobs: the cross build runs beside the rest of the test suite.
 jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -le 4 ] || jobs=4
 mkdir -p "$binary"
 start=$SECONDS
 case "$kind" in

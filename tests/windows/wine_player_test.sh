@@ -3,13 +3,17 @@
 #   1. the window's 720x540 client area shows the animated picture: between two screenshots the
 #      lower band (rows 333 and below) changes and rows 328-332, which only the plain copy of the
 #      picture touches, do not;
-#   2. Alt+Enter switches to full screen (the window covers the whole display, without its menu)
-#      with the picture still animated, and Alt+Enter again brings the 720x540 window back;
+#   2. Alt+Enter, typed as a person types it (Alt and Enter pressed, both released), switches to
+#      full screen (the window covers the whole display, without its menu) with the picture still
+#      animated, and Alt+Enter again brings the 720x540 window back, animated, with no menu
+#      holding the keyboard;
 #   3. T switches to full screen without stretching: the 720x540 picture sits in the middle of the
-#      display on black; T again returns to the window;
-#   4. M turns on the digit mosaic: the picture turns into solid 8x16 cells, so far fewer pixels
+#      display on black and moves; T again returns to the animated window;
+#   4. Alt alone and F10 alone open the menu bar (its File title lights up and a menu's modal
+#      loop runs); Esc leaves it without ending the program, and the picture moves again;
+#   5. M turns on the digit mosaic: the picture turns into solid 8x16 cells, so far fewer pixels
 #      differ from their left neighbour;
-#   5. Esc ends the process with exit status 0.
+#   6. Esc ends the process with exit status 0.
 # The checks of rows 328-332 keep clear of the overlay picture's fade (see avoid_overlay).
 # Usage: wine_player_test.sh PROGRAM_BUILD_DIR PROBE_BUILD_DIR WINE_PREFIX WORK_DIR
 set -euo pipefail
@@ -57,16 +61,22 @@ fi
 
 client_origin() { IFS=, read -r cx cy cw ch <<<"$(inspect_value client)"; }
 
-# The overlay picture fades in 30 s after the scene's first frame and out again 8 s later; that
-# first frame comes within a few seconds of the start. Shots that check rows 328-332 are therefore
-# taken within the first 28 s, or after 46 s and before 66 s.
+# The overlay picture fades in 30 s after the scene's first frame and out again 8 s later, and
+# so every 38 s; that first frame comes within a few seconds of the start. Shots that check rows
+# 328-332 are therefore taken within the first 28 s, or in the 18 s that follow each fade's
+# 18-second margin (from 46 s to 64 s after start, from 84 s to 102 s, ...).
 avoid_overlay() {
-    local t=$((SECONDS - started))
-    if [ "$t" -ge 28 ] && [ "$t" -lt 46 ]; then
+    local t=$((SECONDS - started)) phase wait=0
+    [ "$t" -ge 28 ] || return 0
+    phase=$(((t - 28) % 38))
+    if [ "$phase" -lt 18 ]; then
+        wait=$((18 - phase))
+    elif [ "$phase" -ge 36 ]; then
+        wait=$((38 - phase + 18))
+    fi
+    if [ "$wait" -gt 0 ]; then
         log "waiting until the overlay fade is over ($t s after start)"
-        sleep $((46 - t))
-    elif [ "$t" -ge 64 ]; then
-        die "$t s after start: too late to check the picture before the next overlay fade"
+        sleep "$wait"
     fi
 }
 
@@ -131,7 +141,17 @@ in_window() {
     client_origin
     [ "$cw" = 720 ] && [ "$ch" = 540 ] && [ "$(inspect_value menu)" = 1 ]
 }
-window_state() { printf 'client %s, screen %s, menu %s' "$(inspect_value client)" "$(inspect_value screen)" "$(inspect_value menu)"; }
+window_state() {
+    printf 'client %s, screen %s, menu %s, menu mode %s' "$(inspect_value client)" "$(inspect_value screen)" \
+        "$(inspect_value menu)" "$(inspect_value menumode)"
+}
+# in_menu_mode / out_of_menu_mode: whether a menu's modal loop has the program's keyboard.
+in_menu_mode() { wine_inspect Tavrelle; [ "$(inspect_value menumode)" = 1 ]; }
+out_of_menu_mode() { wine_inspect Tavrelle; [ "$(inspect_value window)" = found ] && [ "$(inspect_value menumode)" = 0 ]; }
+# expect_no_menu_mode STEP: after a switch, no menu holds the keyboard (the animation would stand still).
+expect_no_menu_mode() {
+    out_of_menu_mode || die "$1: the window's menu took the keyboard and the animation stopped ($(window_state))"
+}
 
 # --- 2. full screen and back
 wait_for_input_ready Tavrelle 20
@@ -139,6 +159,7 @@ press_until 24 in_full_screen alt+Return || die "Alt+Enter: no full screen ($(wi
 full_w=${screen_size%x*}
 full_h=${screen_size#*x}
 log "full screen: mode $(inspect_value screen), window covers it without a menu"
+expect_no_menu_mode "Alt+Enter to full screen"
 avoid_overlay
 shoot_pair full-screen
 expect_animated full-screen 0 0 "$full_w" "$full_h"
@@ -147,6 +168,8 @@ wait_for_input_ready Tavrelle 20
 press_until 24 in_window alt+Return || die "second Alt+Enter: the window did not come back ($(window_state))"
 log "back in the window at $cx,$cy (was $window_x,$window_y)"
 [ "$cx,$cy" = "$window_x,$window_y" ] || die "the window came back at $cx,$cy instead of $window_x,$window_y"
+sleep 1  # a menu opened by Alt's release would take the keyboard by now
+expect_no_menu_mode "Alt+Enter back to the window"
 avoid_overlay
 shoot_pair window-again
 expect_animated window-again "$cx" "$cy" 720 540
@@ -167,8 +190,32 @@ log "T: picture centred at $left,$top on black, $moving pixels of its lower band
 [ "${moving:-0}" -gt 500 ] || die "T: the centred picture is not animated"
 wait_for_input_ready Tavrelle 20
 press_until 24 in_window t || die "second T: the window did not come back ($(window_state))"
+expect_no_menu_mode "T back to the window"
+avoid_overlay
+shoot_pair window-after-t
+expect_animated window-after-t "$cx" "$cy" 720 540
 
-# --- 4. the digit mosaic
+# --- 4. Alt alone and F10 alone open the menu bar; Esc leaves it and the program goes on
+# The File title sits at the left end of the menu bar, the 18 rows above the client area.
+file_title="30x16+$((cx + 1))+$((cy - 17))"
+for menu_key in alt F10; do
+    wait_for_input_ready Tavrelle 20
+    press_until 24 in_menu_mode "$menu_key" || die "$menu_key alone did not open the menu bar ($(window_state))"
+    screenshot "$work/menu-$menu_key.png"
+    lit=$(region_difference "$work/window-after-t-a.png" "$work/menu-$menu_key.png" "$file_title")
+    log "$menu_key alone: menu mode, $lit pixels of the File title lit"
+    [ "${lit:-0}" -gt 50 ] || die "$menu_key alone: menu mode without the File title lit ($lit pixels changed)"
+    press_until 24 out_of_menu_mode Escape || die "Esc did not leave the menu bar ($(window_state))"
+    wait_for_exit "$pid" 1 && die "Esc in the menu bar ended the program (status $WINE_EXIT_STATUS)"
+    screenshot "$work/menu-$menu_key-left.png"
+    unlit=$(region_difference "$work/window-after-t-a.png" "$work/menu-$menu_key-left.png" "$file_title")
+    [ "${unlit:-0}" = 0 ] || die "Esc left the File title lit after $menu_key ($unlit pixels differ)"
+    avoid_overlay
+    shoot_pair "after-$menu_key"
+    expect_animated "after-$menu_key" "$cx" "$cy" 720 540
+done
+
+# --- 5. the digit mosaic
 area="704x300+$((cx + 8))+$((cy + 8))"
 picture_changes=$(left_neighbour_changes "$work/window-again-a.png" "$area")
 wait_for_input_ready Tavrelle 20
@@ -181,7 +228,7 @@ log "pixels differing from their left neighbour: picture $picture_changes per mi
 [ "$picture_changes" -ge $((2 * mosaic_changes)) ] ||
     die "M: the picture did not change into cells (picture $picture_changes, mosaic $mosaic_changes per mille)"
 
-# --- 5. Esc
+# --- 6. Esc
 wait_for_input_ready Tavrelle 20
 send_keys Escape
 wait_for_exit "$pid" 20 || die "tavrelle.exe did not end within 20 s of Esc"

@@ -56,32 +56,28 @@ wine_prefix_use() {
     [ -f "$WINEPREFIX/user.reg" ] || die "no Wine prefix at $WINEPREFIX (the wine_prefix test makes it)"
 }
 
-# wine_session_start INSPECT_EXE: the X server; the Wine prefix must be chosen already. The display
-# number comes from a range of its own (91-140) and counts as ours only when the server's lock
-# file names our Xvfb, so that parallel X tests never share a server.
+# wine_session_start INSPECT_EXE: the X server; the Wine prefix must be chosen already. Xvfb
+# picks a free display number itself and writes it to the pipe it is given, so that parallel X
+# tests never share a server.
 wine_session_start() {
     WINE_SESSION_INSPECT=$1
     [ -f "$WINE_SESSION_INSPECT" ] || die "inspect.exe missing at $WINE_SESSION_INSPECT"
-    local logdir=${WINE_SESSION_LOGDIR:-/tmp} n tries owner
-    for n in $(seq 91 140); do
-        [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$logdir/xvfb.log" 2>&1 &
-        WINE_SESSION_XVFB_PID=$!
-        tries=0
-        while [ $tries -lt 50 ] && kill -0 "$WINE_SESSION_XVFB_PID" 2>/dev/null && [ ! -S "/tmp/.X11-unix/X$n" ]; do
-            sleep 0.1
-            tries=$((tries + 1))
-        done
-        owner=$(tr -dc '0-9' <"/tmp/.X$n-lock" 2>/dev/null || true)
-        if [ -S "/tmp/.X11-unix/X$n" ] && [ "$owner" = "$WINE_SESSION_XVFB_PID" ]; then
-            WINE_SESSION_DISPLAY=":$n"
-            break
-        fi
+    local logdir=${WINE_SESSION_LOGDIR:-/tmp} tries=0
+    rm -f "$logdir/xvfb.display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$logdir/xvfb.display" >"$logdir/xvfb.log" 2>&1 &
+    WINE_SESSION_XVFB_PID=$!
+    while [ $tries -lt 100 ] && kill -0 "$WINE_SESSION_XVFB_PID" 2>/dev/null && [ ! -s "$logdir/xvfb.display" ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    if [ -s "$logdir/xvfb.display" ]; then
+        WINE_SESSION_DISPLAY=":$(head -n 1 "$logdir/xvfb.display")"
+    else
         kill "$WINE_SESSION_XVFB_PID" 2>/dev/null || true
         wait "$WINE_SESSION_XVFB_PID" 2>/dev/null || true
         WINE_SESSION_XVFB_PID=""
-    done
-    [ -n "$WINE_SESSION_DISPLAY" ] || die "no X display of 91-140 free for Xvfb ($(cat "$logdir/xvfb.log" 2>/dev/null))"
+        die "Xvfb did not start ($(cat "$logdir/xvfb.log" 2>/dev/null))"
+    fi
     export DISPLAY=$WINE_SESSION_DISPLAY
     log "Xvfb on $DISPLAY (pid $WINE_SESSION_XVFB_PID)"
     # Should this script be killed (a CTest timeout) before its EXIT trap runs, a watcher still
@@ -157,19 +153,19 @@ wait_for_input_ready() {
     return 0
 }
 
-# press_until SECONDS CHECK KEYS...: sends the keys (send_alt_enter when KEYS is alt+Return) until
-# CHECK (a command) succeeds; a press with no effect after half the time counts as lost and is
-# sent once more. Returns 1 when CHECK still fails at the end.
+# press_until SECONDS CHECK KEYS...: sends the keys until CHECK (a command) succeeds; a press with
+# no effect after half the time counts as lost and is sent once more. Returns 1 when CHECK still
+# fails at the end.
 press_until() {
     local seconds=$1 check=$2
     shift 2
     local start=$SECONDS resent=0
-    if [ "$*" = alt+Return ]; then send_alt_enter; else send_keys "$@"; fi
+    send_keys "$@"
     while :; do
         "$check" && return 0
         if [ $resent = 0 ] && [ $((SECONDS - start)) -ge $((seconds / 2)) ]; then
             log "the key $* had no effect after $((SECONDS - start)) s; sending it once more"
-            if [ "$*" = alt+Return ]; then send_alt_enter; else send_keys "$@"; fi
+            send_keys "$@"
             resent=1
         fi
         [ $((SECONDS - start)) -lt "$seconds" ] || return 1
@@ -189,27 +185,11 @@ wait_for_exit() {
     return 0
 }
 
-# Keys go to whichever X window has the focus, which Wine gives to the active Windows window.
-# (Moving the X focus by hand, for instance onto the desktop window, can leave keys undelivered
-# after the program has rebuilt its window for a display change.)
+# Keys as a person types them: a chord such as alt+Return presses its keys in order and releases
+# them in reverse. They go to whichever X window has the focus, which Wine gives to the active
+# Windows window. (Moving the X focus by hand, for instance onto the desktop window, can leave
+# keys undelivered after the program has rebuilt its window for a display change.)
 send_keys() { xdotool key --delay 80 "$@"; }
-
-# Alt+Enter as a user types it, with two precautions. Alt is released only after the display
-# change has settled: a release that arrives while the window is being rebuilt gets lost, and
-# Wine then keeps Alt down, so later keys arrive as Alt+key. And Shift is pressed while Alt is
-# still down: it reaches the default window procedure and cancels the menu activation that
-# releasing Alt after an accelerator-eaten Enter would otherwise start (the window's File menu
-# would open and its modal loop would stop the animation).
-send_alt_enter() {
-    xdotool keydown Alt_L
-    sleep 0.2
-    xdotool key Return
-    sleep 1.5
-    xdotool key Shift_L
-    sleep 0.2
-    xdotool keyup Alt_L
-    sleep 0.3
-}
 
 screenshot() { import -window root "$1" || die "screenshot $1 failed"; }
 

@@ -6,6 +6,8 @@
 // (focus: the window has the keyboard focus of its thread; without it, keys reach an active
 // window only as system-key messages)
 //   alt=0|1 (whether the system believes Alt is held: a lost key release shows here)
+//   menumode=0|1 (the window's thread runs a menu's modal loop: its menu bar or a popup has the
+//   keyboard, and the program's own loop, with its animation, stands still)
 // Usage: inspect.exe CLASSNAME
 #include "platform/win32.h"
 
@@ -40,6 +42,9 @@ int main(int argc, char** argv) {
     gui.cbSize = sizeof gui;
     const bool haveGui = GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui) != FALSE;
     std::printf("focus=%d\n", haveGui && gui.hwndFocus == window ? 1 : 0);
+    const bool inMenu = haveGui && ((gui.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) != 0 ||
+                                    gui.hwndMenuOwner != nullptr);
+    std::printf("menumode=%d\n", inMenu ? 1 : 0);
     std::printf("client=%ld,%ld,%ld,%ld\n", static_cast<long>(topLeft.x), static_cast<long>(topLeft.y),
                 static_cast<long>(client.right - client.left), static_cast<long>(client.bottom - client.top));
     return 0;
