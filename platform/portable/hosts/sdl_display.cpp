@@ -109,6 +109,7 @@ bool SdlHost::setDisplayMode(const DisplayMode& mode) {
     fullScreen_ = true;
     current_ = mode;
     menu_.close();
+    followScreenSaver();
     return true;
 }
 
@@ -116,6 +117,7 @@ void SdlHost::restoreDisplayMode() {
     if (!fullScreen_) return;
     SDL_SetWindowFullscreen(window_, 0);
     fullScreen_ = false;
+    followScreenSaver();
     haveFrame_ = false;  // the full-screen picture does not belong in the window
     applyWindowedGeometry(true);
     redraw();

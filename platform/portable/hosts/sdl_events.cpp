@@ -67,11 +67,13 @@ void SdlHost::translateWindowEvent(const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_MINIMIZED:
             minimised_ = true;
             menu_.close();
+            followScreenSaver();
             queue(HostEvent::Kind::Minimise);
             break;
         case SDL_WINDOWEVENT_RESTORED:
             if (!minimised_) break;  // leaving a maximised or full-screen state is no restore
             minimised_ = false;
+            followScreenSaver();
             queue(HostEvent::Kind::Restore);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: queue(HostEvent::Kind::Activate); break;

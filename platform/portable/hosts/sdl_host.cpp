@@ -38,6 +38,9 @@ bool SdlHost::start(std::string& error) {
     // pace of an inactive window.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The desktop's screen saver keeps its own rules while the player is a window: SDL would hold
+    // it off from the start to the end of the run. Full screen holds it off (sdl_screen_saver.cpp).
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = videoStartFailure(environment, choice, SDL_GetError());
         return false;

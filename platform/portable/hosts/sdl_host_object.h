@@ -5,6 +5,7 @@
 //   sdl_window_menu.cpp the menu bar: its contents, drawing and chosen commands
 //   sdl_events.cpp      the event pump, window events and the mouse
 //   sdl_key_events.cpp  keys, including those that operate the menu
+//   sdl_screen_saver.cpp  the desktop's screen saver, held off in full screen only
 // Nothing outside these files includes it; programs use sdl_host.h.
 #pragma once
 
@@ -72,6 +73,7 @@ private:
         pending_.push_back(e);
     }
     void checkDesktopMode();
+    void followScreenSaver();  // after fullScreen_ or minimised_ changed
 
     // Window geometry
     bool menuShown() const { return !fullScreen_ && layer_.hasMenu && !menu_.empty(); }
@@ -138,6 +140,7 @@ private:
     SDL_DisplayMode lastDesktop_{};
     std::uint32_t lossCount_ = 0;
     std::uint32_t foreignModeChanges_ = 0;
+    bool screenSaverHeld_ = false;
 
     std::deque<HostEvent> pending_;
 };

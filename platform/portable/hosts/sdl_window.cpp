@@ -32,9 +32,11 @@ void SdlHost::windowChanged(const HostWindowState& state) {
     if (state.minimised && !minimised_) {
         SDL_MinimizeWindow(window_);
         minimised_ = true;
+        followScreenSaver();
     } else if (!state.minimised && minimised_ && state.visible) {
         SDL_RestoreWindow(window_);
         minimised_ = false;
+        followScreenSaver();
     }
     if (first || before.hasMenu != state.hasMenu) redraw();
 }
