@@ -52,6 +52,7 @@ public:
     bool cursorPos(POINT& point) override;
     bool setCursorPos(int x, int y) override;
     void windowChanged(const HostWindowState& state) override;
+    void openMenuBar() override;
 
     // ---- modal boxes
     int messageBox(const std::string& text, const std::string& caption, UINT type) override;

@@ -77,6 +77,15 @@ void SdlHost::refreshMenu() {
     ++menuVersion_;
 }
 
+// Alt or F10 alone: the first popup opens with its first item lit, and the keys operate it from
+// there (menuKey) as after Alt and a title's mnemonic.
+void SdlHost::openMenuBar() {
+    if (!menuShown() || minimised_ || menu_.isOpen()) return;
+    menu_.open(0);
+    menu_.moveHighlight(1);
+    redraw();
+}
+
 void SdlHost::chooseFromMenu(UINT id) {
     menu_.close();
     redraw();
