@@ -365,7 +365,36 @@ TEST(SdlKeys, KeysBecomeVirtualKeyCodes) {
         {SDLK_SPACE, 0x20},     {SDLK_F1, 0x70},      {SDLK_F12, 0x7B},    {SDLK_LEFT, 0x25},
         {SDLK_DOWN, 0x28},      {SDLK_KP_5, 0x65},    {SDLK_COMMA, 0xBC},  {SDLK_MUTE, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(virtualKeyFor(c.key), c.virtualKey) << SDL_GetKeyName(c.key);
+    // On a US layout every key types what its place says.
+    for (const Case& c : cases)
+        EXPECT_EQ(virtualKeyFor(c.key, SDL_GetScancodeFromKey(c.key)), c.virtualKey) << SDL_GetKeyName(c.key);
+}
+
+// Keys of other layouts: the typed letter where the layout has a Latin one there, else the place.
+TEST(SdlKeys, LayoutsWithoutLatinLettersGiveTheLetterOfThePlace) {
+    // SDL's key code of a character key is the character itself.
+    constexpr SDL_Keycode softSign = 0x044C, ze = 0x0437, yeru = 0x044B, ie = 0x0435, be = 0x0431, alpha = 0x03B1;
+    struct Case {
+        const char* name;
+        SDL_Keycode key;
+        SDL_Scancode position;
+        int virtualKey;
+    } const cases[] = {
+        {"Russian M", softSign, SDL_SCANCODE_M, 'M'},
+        {"Russian P", ze, SDL_SCANCODE_P, 'P'},
+        {"Russian S", yeru, SDL_SCANCODE_S, 'S'},
+        {"Russian T", ie, SDL_SCANCODE_T, 'T'},
+        {"Russian key at the comma", be, SDL_SCANCODE_COMMA, 0xBC},
+        {"Greek A", alpha, SDL_SCANCODE_A, 'A'},
+        {"AZERTY M, at the US semicolon", SDLK_m, SDL_SCANCODE_SEMICOLON, 'M'},
+        {"AZERTY A, at the US Q", SDLK_a, SDL_SCANCODE_Q, 'A'},
+        {"AZERTY comma, at the US M", SDLK_COMMA, SDL_SCANCODE_M, 0xBC},
+        {"AZERTY u grave, at the US apostrophe", 0x00F9, SDL_SCANCODE_APOSTROPHE, 0xDE},
+        {"Dvorak S, at the US semicolon", SDLK_s, SDL_SCANCODE_SEMICOLON, 'S'},
+        {"a character on no known place", 0x044C, SDL_SCANCODE_INTERNATIONAL1, 0},
+        {"a key with neither", SDLK_MUTE, SDL_SCANCODE_MUTE, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(virtualKeyFor(c.key, c.position), c.virtualKey) << c.name;
 }
 
 // ---- start: the video driver asked for, and why no window can be shown

@@ -8,7 +8,7 @@ namespace portable::sdl {
 
 void SdlHost::translateKey(const SDL_KeyboardEvent& e) {
     const bool down = e.type == SDL_KEYDOWN;
-    const int virtualKey = virtualKeyFor(e.keysym.sym);
+    const int virtualKey = virtualKeyFor(e.keysym.sym, e.keysym.scancode);
     if (virtualKey == 0) return;
     // Held keys repeat no commands: each press is one key-down and one key-up.
     if (down && e.repeat) return;

@@ -29,15 +29,44 @@ constexpr KeyPair namedKeys[] = {
     {SDLK_BACKSLASH, 0xDC}, {SDLK_RIGHTBRACKET, 0xDD}, {SDLK_QUOTE, 0xDE},
 };
 
-}  // namespace
+struct PositionPair {
+    SDL_Scancode position;
+    int virtualKey;
+};
 
-int virtualKeyFor(SDL_Keycode key) {
+// The punctuation keys' places on a US keyboard (and the extra key of ISO keyboards).
+constexpr PositionPair punctuationPlaces[] = {
+    {SDL_SCANCODE_SEMICOLON, 0xBA}, {SDL_SCANCODE_EQUALS, 0xBB},      {SDL_SCANCODE_COMMA, 0xBC},
+    {SDL_SCANCODE_MINUS, 0xBD},     {SDL_SCANCODE_PERIOD, 0xBE},      {SDL_SCANCODE_SLASH, 0xBF},
+    {SDL_SCANCODE_GRAVE, 0xC0},     {SDL_SCANCODE_LEFTBRACKET, 0xDB}, {SDL_SCANCODE_BACKSLASH, 0xDC},
+    {SDL_SCANCODE_NONUSHASH, 0xDC}, {SDL_SCANCODE_RIGHTBRACKET, 0xDD}, {SDL_SCANCODE_APOSTROPHE, 0xDE},
+    {SDL_SCANCODE_NONUSBACKSLASH, 0xE2},
+};
+
+int virtualKeyOfTyped(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);  // letters: the capital
     if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
     if (key >= SDLK_F1 && key <= SDLK_F12) return 0x70 + (key - SDLK_F1);
     for (const KeyPair& pair : namedKeys)
         if (pair.key == key) return pair.virtualKey;
     return 0;
+}
+
+int virtualKeyOfPlace(SDL_Scancode position) {
+    // SDL numbers the letter keys A to Z and the digit row 1 to 0 in order.
+    if (position >= SDL_SCANCODE_A && position <= SDL_SCANCODE_Z) return 'A' + (position - SDL_SCANCODE_A);
+    if (position >= SDL_SCANCODE_1 && position <= SDL_SCANCODE_9) return '1' + (position - SDL_SCANCODE_1);
+    if (position == SDL_SCANCODE_0) return '0';
+    for (const PositionPair& pair : punctuationPlaces)
+        if (pair.position == position) return pair.virtualKey;
+    return 0;
+}
+
+}  // namespace
+
+int virtualKeyFor(SDL_Keycode key, SDL_Scancode position) {
+    const int typed = virtualKeyOfTyped(key);
+    return typed != 0 ? typed : virtualKeyOfPlace(position);
 }
 
 }  // namespace portable::sdl
