@@ -124,6 +124,19 @@ POINT defaultPosition() {
     return POINT{work.left + 32 + step, work.top + 32 + step};
 }
 
+// A window placed by default whose cascade position would take it past the work area's right or
+// bottom edge moves back towards the work area's corner, never past its left or top edge: it lies
+// wholly on screen where it fits, and on a smaller desktop starts at the corner.
+void keepDefaultPlacementOnWorkArea(Window& window) {
+    const RECT work = workArea();
+    const LONG width = window.outer.right - window.outer.left;
+    const LONG height = window.outer.bottom - window.outer.top;
+    const LONG left = std::max(work.left, std::min(window.outer.left, work.right - width));
+    const LONG top = std::max(work.top, std::min(window.outer.top, work.bottom - height));
+    window.outer = RECT{left, top, left + width, top + height};
+    window.normalOuter = window.outer;
+}
+
 SIZE defaultSize() {
     const RECT work = workArea();
     return SIZE{(work.right - work.left) * 3 / 4, (work.bottom - work.top) * 3 / 4};
@@ -285,6 +298,9 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
             created->outer.bottom = created->outer.top + h;
             created->normalOuter = created->outer;
         }
+    }
+    if (overlapped && x == CW_USEDEFAULT) {
+        if (Window* created = findWindow(handle)) keepDefaultPlacementOnWorkArea(*created);
     }
 
     Window* created = findWindow(handle);

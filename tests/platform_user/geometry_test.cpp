@@ -94,6 +94,53 @@ TEST_F(UserGeometry, FixedTrackingSizeKeepsTheClientExactOnASmallDesktop) {
     EXPECT_EQ(client.bottom, 540);
 }
 
+// A window placed by default cascades from the work area's corner; where the cascade would take
+// it past the right or bottom edge it moves back, but never past the left or top edge.
+TEST_F(UserGeometry, DefaultPlacementKeepsTheWindowOnTheWorkAreaWhereItFits) {
+    const struct {
+        const char* name;
+        RECT work;
+        LONG width, height;  // of the window
+        LONG left, top;      // where it starts
+    } cases[] = {
+        {"cascade", RECT{0, 0, 1024, 768}, 728, 588, 32, 32},
+        {"pulled back to fit", RECT{0, 0, 740, 600}, 728, 588, 12, 12},
+        {"wider than the work area", RECT{0, 0, 640, 900}, 728, 588, 0, 32},
+        {"larger than the work area", RECT{0, 0, 60, 60}, 728, 588, 0, 0},
+        {"below a panel", RECT{0, 30, 640, 480}, 728, 588, 0, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.work = c.work;
+        host.desktop.width = c.work.right;
+        host.desktop.height = c.work.bottom;
+        portable::resetWindowLayer();  // the cascade starts again at the corner
+        registerProbeClass(false);
+        fixTrackingSize(c.width, c.height);
+        HWND w = CreateWindowExA(0, "Probe", "g", mainStyle, CW_USEDEFAULT, CW_USEDEFAULT, c.width, c.height,
+                                 nullptr, nullptr, instance, nullptr);
+        ASSERT_NE(w, nullptr);
+        RECT outer;
+        GetWindowRect(w, &outer);
+        EXPECT_EQ(outer.left, c.left);
+        EXPECT_EQ(outer.top, c.top);
+        EXPECT_EQ(outer.right - outer.left, c.width);
+        EXPECT_EQ(outer.bottom - outer.top, c.height);
+        DestroyWindow(w);
+    }
+}
+
+// A position the program gives is kept even where the window does not fit.
+TEST_F(UserGeometry, AGivenPositionIsNotMoved) {
+    host.work = RECT{0, 0, 640, 480};
+    HWND w = createSized(mainStyle, 0, false, RECT{300, 200, 300 + 500, 200 + 400});
+    ASSERT_NE(w, nullptr);
+    RECT outer;
+    GetWindowRect(w, &outer);
+    EXPECT_EQ(outer.left, 300);
+    EXPECT_EQ(outer.top, 200);
+}
+
 TEST_F(UserGeometry, WindowWithoutLimitsIsHeldWithinTheDefaultTracking) {
     host.desktop.width = 640;
     host.desktop.height = 480;
