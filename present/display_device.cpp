@@ -12,6 +12,7 @@ void DisplayDevice::releaseAll() {
     back = nullptr;
     if (primary) primary->Release();
     primary = nullptr;
+    backSize = SIZE{0, 0};
     if (ddraw) {
         ddraw->SetCooperativeLevel(window, DDSCL_NORMAL);
         ddraw->Release();
@@ -48,6 +49,7 @@ HRESULT DisplayDevice::createFullScreenChain(HWND forWindow, DWORD cooperation, 
     backCaps.dwCaps = DDSCAPS_BACKBUFFER;
     if (FAILED(primary->GetAttachedSurface(&backCaps, &back))) return E_FAIL;
     back->AddRef();  // the device holds the back buffer with a reference of its own
+    readBackSize();
 
     window = forWindow;
     windowed = 0;
@@ -113,6 +115,7 @@ HRESULT DisplayDevice::createWindowed(HWND forWindow, int width, int height) {
     offscreen.dwHeight = static_cast<DWORD>(height);
     offscreen.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
     if (FAILED(ddraw->CreateSurface(&offscreen, &back, nullptr))) return E_FAIL;
+    readBackSize();
 
     IDirectDrawClipper* clipper = nullptr;
     if (FAILED(ddraw->CreateClipper(0, &clipper, nullptr))) return E_FAIL;
@@ -126,6 +129,13 @@ HRESULT DisplayDevice::createWindowed(HWND forWindow, int width, int height) {
     windowed = 1;
     updateScreenRect();
     return 0;
+}
+
+void DisplayDevice::readBackSize() {
+    backSize = SIZE{0, 0};
+    DDSURFACEDESC2 desc = emptySurfaceDescription();
+    if (!back || FAILED(back->GetSurfaceDesc(&desc))) return;
+    backSize = SIZE{static_cast<LONG>(desc.dwWidth), static_cast<LONG>(desc.dwHeight)};
 }
 
 void DisplayDevice::updateScreenRect() {

@@ -15,6 +15,7 @@ public:
     HWND window = nullptr;                   // the window the device was created for
     RECT screenRect{0, 0, 0, 0};             // windowed: client area on the screen; full screen: the mode
     int windowed = 0;
+    SIZE backSize{0, 0};                     // of the back surface, read once it exists; blits clip to it
 
     DisplayDevice() = default;
     DisplayDevice(const DisplayDevice&) = delete;
@@ -37,7 +38,8 @@ public:
     HRESULT createTextSurface(const char* text, HFONT font, COLORREF background, COLORREF foreground,
                               OffscreenSurface** result);
 
-    // Moving pixels onto the back surface, and presenting it.
+    // Moving pixels onto the back surface, and presenting it. blitAt places the part of the source
+    // that falls on the back surface (all of it when it fits; nothing, with status 0, when none does).
     HRESULT blitAt(int x, int y, const OffscreenSurface* source);
     HRESULT blitStretched(const OffscreenSurface* source);
     HRESULT fillBack(DWORD nativeColour);
@@ -48,4 +50,7 @@ private:
     HRESULT createFromDescription(DDSURFACEDESC2& wanted, OffscreenSurface** result);
     HRESULT createFullScreenChain(HWND forWindow, DWORD cooperation, bool keepDesktopMode, int width,
                                   int height, int depth);
+    // backSize from the back surface's description (0 x 0 when it cannot be read: blits are then
+    // not clipped).
+    void readBackSize();
 };

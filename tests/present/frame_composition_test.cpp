@@ -1,5 +1,6 @@
-// Frame composition end to end: the converted picture, the captions, stretch versus centring,
-// lost surfaces, a display held elsewhere and the digit mosaic.
+// Frame composition end to end: the converted picture, the captions, stretch versus centring
+// (on a display smaller than the picture too), lost surfaces, a display held elsewhere and the
+// digit mosaic.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -40,12 +41,14 @@ CaptionBoxes captionBoxes() {
 
 bool inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
-// Compares the frame with the canvas placed at (ox, oy), outside the caption boxes.
+// Compares the frame with the canvas placed at (ox, oy), outside the caption boxes, wherever the
+// placed canvas falls on the frame.
 int mismatchesWithCanvas(const CapturedFrame& f, int ox, int oy, const CaptionBoxes& boxes) {
     const Image32& canvas = *SceneDriver::canvas;
     int mismatches = 0;
     for (int y = 0; y < canvas.height; ++y)
         for (int x = 0; x < canvas.width; ++x) {
+            if (ox + x < 0 || oy + y < 0 || ox + x >= f.width || oy + y >= f.height) continue;
             if (inside(boxes.site, ox + x, oy + y) || inside(boxes.title, ox + x, oy + y)) continue;
             if (f.pixel(ox + x, oy + y) != (canvas.row(y)[x] & 0xFFFFFF)) ++mismatches;
         }
@@ -133,6 +136,32 @@ TEST(FrameComposition, CentredAt800x600TheWorkSurfaceSitsAt40x30OnBlack) {
     EXPECT_EQ(run.run(), 0);
     EXPECT_TRUE(checked);
     EXPECT_EQ(playerState.stretchToDisplay, 0);
+}
+
+// A display smaller than the picture shows its middle: the work surface starts at (-40, -30) and
+// what falls off the display is left out; the captions keep to the display's own edges.
+TEST(FrameComposition, CentredOnASmallerDisplayTheMiddleOfThePictureFillsIt) {
+    ProgramRun run(testing_support::desktopConfig(640, 480, PixelLayout::Xrgb8888, 400));
+    run.key(100, 'T');
+    int checked = 0;
+    run.onFrame = [&](const CapturedFrame& f) {
+        if (!f.fullScreen || f.timeMs < 200 || checked >= 3) return;
+        ++checked;
+        ASSERT_EQ(f.width, 640);
+        ASSERT_EQ(f.height, 480);
+        const CaptionBoxes boxes = captionBoxes();
+        EXPECT_EQ(mismatchesWithCanvas(f, -40, -30, boxes), 0) << f.timeMs;
+        EXPECT_EQ(boxes.site.left, 12);
+        EXPECT_EQ(boxes.site.bottom, 480 - 12);
+        EXPECT_EQ(boxes.title.right, 640 - 12);
+        const CaptionCheck c = checkCaptions(f, -40, -30);
+        EXPECT_GT(c.orangeInSite, 20);
+        EXPECT_GT(c.orangeInTitle, 20);
+        EXPECT_EQ(c.orangeElsewhere, 0);
+    };
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_EQ(checked, 3);
+    EXPECT_TRUE(run.host.boxes().empty());
 }
 
 TEST(FrameComposition, StretchedAt800x600ThePictureCoversTheWholeDisplay) {

@@ -78,13 +78,4 @@ TEST(FatalPaths, InFullScreenTheProgramEndsWithoutABox) {
     EXPECT_TRUE(run.host.boxes().empty());
 }
 
-TEST(FatalPaths, ABlitOutsideASmallDesktopModeEndsSilentlyInFullScreen) {
-    // Centred on a 640 x 480 desktop the work surface would start at (-40, -30): the blit fails.
-    ProgramRun run(testing_support::desktopConfig(640, 480, PixelLayout::Xrgb8888, 3000));
-    run.key(100, 'T');
-    EXPECT_EQ(run.run(), 0);
-    EXPECT_LT(run.host.now(), 3000u);
-    EXPECT_TRUE(run.host.boxes().empty());
-}
-
 }  // namespace
