@@ -24,6 +24,14 @@ void setWindowStyleBits(HWND window, DWORD set, DWORD cleared) {
     SetWindowLongA(window, GWL_STYLE, static_cast<LONG>((style & ~cleared) | set));
 }
 
+// Gives the window `menu` (or none) and destroys the menu it had: a menu taken off a window is
+// no longer the window's to destroy when the window goes.
+void replaceMenu(HWND window, HMENU menu) {
+    HMENU previous = GetMenu(window);
+    SetMenu(window, menu);
+    if (previous && previous != menu) DestroyMenu(previous);
+}
+
 // The work surface lives in video memory when possible, else in system memory.
 HRESULT createWorkSurface(DisplayDevice& display) {
     OffscreenSurface* work = nullptr;
@@ -43,10 +51,16 @@ HRESULT setUpDisplay(HWND window, bool fullScreen, int width, int height, int de
     if (!display) return E_FAIL;
     playerState.display = display;
 
-    if (fullScreen) {
-        const HRESULT hr = useDesktopMode ? display->createFullScreenDesktop(window)
+    const HRESULT made = !fullScreen      ? display->createWindowed(window, width, height)
+                         : useDesktopMode ? display->createFullScreenDesktop(window)
                                           : display->createFullScreen(window, width, height, depth);
-        if (FAILED(hr)) return hr;
+    if (FAILED(made)) return made;
+    // New surfaces hold whatever their memory held. They are cleared before the window's menu and
+    // style change: that moves the client area, and the move presents the back surface again.
+    if (fullScreen) clearSurfaceMemory(display->primary);
+    clearSurfaceMemory(display->back);
+
+    if (fullScreen) {
         if (useDesktopMode) {
             // The desktop's size was read before the old display let go of its mode, which can
             // bring another mode back: lay frames out for the mode the display really has now.
@@ -56,18 +70,14 @@ HRESULT setUpDisplay(HWND window, bool fullScreen, int width, int height, int de
             playerState.displayHeight = height;
         }
         // Full screen: no menu, no system menu, the cursor parked near the bottom-right corner.
-        SetMenu(window, nullptr);
+        replaceMenu(window, nullptr);
         setWindowStyleBits(window, 0, WS_SYSMENU);
         SetCursorPos(width - 60, height - 20);
-        clearSurfaceMemory(display->primary);
     } else {
-        const HRESULT hr = display->createWindowed(window, width, height);
-        if (FAILED(hr)) return hr;
         // Windowed: the system menu and the menu come back.
         setWindowStyleBits(window, WS_SYSMENU, 0);
-        SetMenu(window, LoadMenuA(playerState.instance, MAKEINTRESOURCEA(menuResourceId)));
+        replaceMenu(window, LoadMenuA(playerState.instance, MAKEINTRESOURCEA(menuResourceId)));
     }
-    clearSurfaceMemory(display->back);
     // The scene's cursor motion restarts from where the cursor is now.
     GetCursorPos(&playerState.lastCursor);
 
@@ -95,6 +105,10 @@ HRESULT restoreSurfaces() {
     HRESULT hr = display->ddraw->RestoreAllSurfaces();
     if (FAILED(hr)) return hr;
     // Surface memory does not survive a restore: blank the picture, redraw the caption texts.
+    // The surfaces a present can show are blanked too: a move of the window presents the back
+    // surface before the next frame, and in full screen a flip brings the front one back.
+    if (!display->windowed) clearSurfaceMemory(display->primary);
+    clearSurfaceMemory(display->back);
     convertCanvas(nullptr);
     hr = drawCaptions();
     return FAILED(hr) ? hr : 0;

@@ -9,11 +9,15 @@ HRESULT clearSurfaceMemory(IDirectDrawSurface7* surface) {
     if (!surface) return E_POINTER;
     DDSURFACEDESC2 locked = emptySurfaceDescription();
     HRESULT hr = surface->Lock(nullptr, &locked, DDLOCK_WAIT | DDLOCK_NOSYSLOCK, nullptr);
-    if (FAILED(hr)) return hr;
-    if (locked.lpSurface && locked.lPitch > 0)
-        std::memset(locked.lpSurface, 0, static_cast<std::size_t>(locked.lPitch) * locked.dwHeight);
-    surface->Unlock(nullptr);
-    return 0;
+    const bool cleared = SUCCEEDED(hr) && locked.lpSurface && locked.lPitch > 0;
+    if (cleared) std::memset(locked.lpSurface, 0, static_cast<std::size_t>(locked.lPitch) * locked.dwHeight);
+    if (SUCCEEDED(hr)) surface->Unlock(nullptr);
+    if (cleared) return 0;
+    // A lock that gives no memory (or none at all) leaves the surface as it was, and a new one
+    // holds whatever its memory held: fill it with zero through the blitter instead.
+    DDBLTFX fill = emptyBlitEffects();
+    fill.dwFillColor = 0;
+    return surface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fill);
 }
 
 OffscreenSurface::OffscreenSurface() : desc(emptySurfaceDescription()) {}

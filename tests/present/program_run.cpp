@@ -1,5 +1,9 @@
 #include "tests/present/program_run.h"
 
+#include <vector>
+
+#include "platform/portable/gdi_color.h"
+
 #include "image/image32.h"
 #include "pictures/decoded_pictures.h"
 #include "platform/portable/user_host.h"
@@ -144,6 +148,46 @@ void resetProgramState() {
     s.siteLabel.clear();
     s.webLink.clear();
     s.captionText.clear();
+}
+
+namespace {
+
+// Every colour a pixel of stripe memory can show, in any layout the display may have, as one flag
+// per 0x00RRGGBB value.
+std::vector<bool> unpaintedColours() {
+    std::vector<bool> colours(std::size_t{1} << 24, false);
+    const std::uint8_t stripes[2] = {0xA5, 0x3C};
+    for (portable::PixelLayout layout : {portable::PixelLayout::Palette8, portable::PixelLayout::Rgb555,
+                                         portable::PixelLayout::Rgb565, portable::PixelLayout::Rgb888,
+                                         portable::PixelLayout::Xrgb8888, portable::PixelLayout::Xbgr8888}) {
+        const int bytes = portable::bytesPerPixel(layout);
+        for (unsigned pick = 0; pick < (1u << bytes); ++pick) {
+            DWORD native = 0;
+            for (int b = 0; b < bytes; ++b) native |= static_cast<DWORD>(stripes[(pick >> b) & 1]) << (8 * b);
+            colours[portable::rgbFromNative(layout, native)] = true;
+        }
+    }
+    return colours;
+}
+
+}  // namespace
+
+std::size_t unpaintedPixels(const portable::CapturedFrame& frame) {
+    static const std::vector<bool> colours = unpaintedColours();  // 2 MB, made once
+    std::size_t count = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) count += colours[frame.pixel(x, y)] ? 1 : 0;
+    return count;
+}
+
+bool showsUnpaintedMemory(const portable::CapturedFrame& frame) {
+    // Every other pixel of every other row: the stripes are 8 pixels wide, and a soak looks at
+    // thousands of frames.
+    static const std::vector<bool> colours = unpaintedColours();
+    std::size_t looked = 0, unpainted = 0;
+    for (int y = 0; y < frame.height; y += 2)
+        for (int x = 0; x < frame.width; x += 2, ++looked) unpainted += colours[frame.pixel(x, y)] ? 1 : 0;
+    return unpainted * 200 > looked;  // above half a percent
 }
 
 std::string errorBoxText(int code) {

@@ -64,6 +64,13 @@ void resetProgramState();
 // The error box text for an exit code, exactly as the program shows it.
 std::string errorBoxText(int code);
 
+// Pixels of a frame that show surface memory nobody painted: the headless display fills new and
+// restored surfaces with stripes of the bytes 0xA5 and 0x3C, which read back as a few colours
+// per layout that no picture here is made of.
+std::size_t unpaintedPixels(const portable::CapturedFrame& frame);
+// More than a trace of them (the picture may hold a stray pixel of one such colour).
+bool showsUnpaintedMemory(const portable::CapturedFrame& frame);
+
 // Captured-frame helpers.
 inline int redOf(std::uint32_t p) { return static_cast<int>((p >> 16) & 0xFF); }
 inline int greenOf(std::uint32_t p) { return static_cast<int>((p >> 8) & 0xFF); }
