@@ -170,7 +170,8 @@ class HeadlessHost : public Host {
     };
 
     std::uint64_t clockUs();
-    void catchUp();  // applies every scripted item that is due
+    void mergeIncoming();  // sorts the items scheduled since the script was last read into it
+    void catchUp();        // applies every scripted item that is due
     void apply(const Scheduled& item);
     void applyFault(const HeadlessFault& fault, std::uint64_t atUs);
     bool modeRefused(const DisplayMode& mode) const;
@@ -182,7 +183,8 @@ class HeadlessHost : public Host {
     std::uint64_t realStartNs_ = 0;
     bool sleepFree_ = false;
     std::uint64_t nextOrder_ = 0;
-    std::vector<Scheduled> script_;  // kept sorted by (atUs, order)
+    std::deque<Scheduled> script_;     // sorted by (atUs, order)
+    std::vector<Scheduled> incoming_;  // scheduled since the script was last read, in any order
     std::deque<HostEvent> pending_;
 
     DisplayMode current_;   // the display's mode now

@@ -74,6 +74,40 @@ TEST_F(HeadlessHostTest, EventsArriveAtTheirTimesInOrder) {
     EXPECT_EQ(e.kind, HostEvent::Kind::KeyUp);
 }
 
+// A long script given in any order, with items added while it runs (some at the same time as
+// ones already there, which come after them), is played back by time and, within one time, in
+// the order scheduled.
+TEST_F(HeadlessHostTest, ALongScriptInAnyOrderPlaysBackByTimeThenByScheduling) {
+    HeadlessHost h;
+    constexpr int count = 5000;
+    for (int i = 0; i < count; ++i) {
+        // Times 0..99 ms in a scrambled order, fifty items at each; the key code is the item's number.
+        const DWORD at = static_cast<DWORD>((i * 37) % 100);
+        h.schedule(at, key(HostEvent::Kind::KeyDown, i));
+    }
+    std::vector<std::pair<DWORD, int>> seen;
+    HostEvent e;
+    for (DWORD t = 0; t < 100; ++t) {
+        if (t == 40) {
+            h.schedule(45, key(HostEvent::Kind::KeyUp, count));      // after the 45 ms items there
+            h.schedule(41, key(HostEvent::Kind::KeyUp, count + 1));
+        }
+        while (h.pollEvent(e)) seen.emplace_back(h.now(), e.virtualKey);
+        h.advanceClock(1);
+    }
+    while (h.pollEvent(e)) seen.emplace_back(h.now(), e.virtualKey);
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(count + 2));
+    int disorder = 0;
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        const int a = seen[i - 1].second, b = seen[i].second;
+        const DWORD ta = a < count ? static_cast<DWORD>((a * 37) % 100) : (a == count ? 45u : 41u);
+        const DWORD tb = b < count ? static_cast<DWORD>((b * 37) % 100) : (b == count ? 45u : 41u);
+        if (ta > tb || (ta == tb && a > b)) ++disorder;
+        if (seen[i].first != tb) ++disorder;  // delivered at its own time
+    }
+    EXPECT_EQ(disorder, 0);
+}
+
 TEST_F(HeadlessHostTest, WaitingSkipsToTheNextEventAndEndsWithQuit) {
     HeadlessConfig config;
     config.endAtMs = 5000;

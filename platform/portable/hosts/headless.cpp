@@ -3,6 +3,7 @@
 #include "platform/portable/headless.h"
 
 #include <algorithm>
+#include <iterator>
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -165,11 +166,7 @@ void HeadlessHost::schedule(DWORD atMs, const HostEvent& event) {
     item.atUs = static_cast<std::uint64_t>(atMs) * microsecondsPerMs;
     item.order = nextOrder_++;
     item.event = event;
-    script_.insert(std::upper_bound(script_.begin(), script_.end(), item,
-                                    [](const Scheduled& a, const Scheduled& b) {
-                                        return a.atUs != b.atUs ? a.atUs < b.atUs : a.order < b.order;
-                                    }),
-                   item);
+    incoming_.push_back(item);
 }
 
 void HeadlessHost::scheduleFault(DWORD atMs, const HeadlessFault& fault) {
@@ -178,11 +175,31 @@ void HeadlessHost::scheduleFault(DWORD atMs, const HeadlessFault& fault) {
     item.order = nextOrder_++;
     item.isFault = true;
     item.fault = fault;
-    script_.insert(std::upper_bound(script_.begin(), script_.end(), item,
-                                    [](const Scheduled& a, const Scheduled& b) {
-                                        return a.atUs != b.atUs ? a.atUs < b.atUs : a.order < b.order;
-                                    }),
-                   item);
+    incoming_.push_back(item);
+}
+
+// New items wait unsorted until the script is next read, then are sorted once and merged in: a
+// long script loads in n log n whatever the order its items come in.
+void HeadlessHost::mergeIncoming() {
+    if (incoming_.empty()) return;
+    const auto earlier = [](const Scheduled& a, const Scheduled& b) {
+        return a.atUs != b.atUs ? a.atUs < b.atUs : a.order < b.order;
+    };
+    std::sort(incoming_.begin(), incoming_.end(), earlier);
+    if (script_.empty() || !earlier(incoming_.front(), script_.back())) {
+        script_.insert(script_.end(), incoming_.begin(), incoming_.end());
+    } else if (incoming_.size() * 16 < script_.size()) {
+        // A few items scheduled while the run goes on (mostly for now, near the front): each one
+        // goes in at its place without moving the rest of a long script.
+        for (const Scheduled& item : incoming_)
+            script_.insert(std::upper_bound(script_.begin(), script_.end(), item, earlier), item);
+    } else {
+        std::deque<Scheduled> merged;
+        std::merge(script_.begin(), script_.end(), incoming_.begin(), incoming_.end(), std::back_inserter(merged),
+                   earlier);
+        script_.swap(merged);
+    }
+    incoming_.clear();
 }
 
 void HeadlessHost::scheduleQuit(DWORD atMs) {
@@ -192,14 +209,14 @@ void HeadlessHost::scheduleQuit(DWORD atMs) {
 }
 
 void HeadlessHost::catchUp() {
+    mergeIncoming();
     const std::uint64_t now = clockUs();
-    std::size_t due = 0;
-    while (due < script_.size() && script_[due].atUs <= now) ++due;
-    if (due == 0) return;
-    // Items applied may schedule nothing new, so the due prefix can be taken out first.
-    std::vector<Scheduled> items(script_.begin(), script_.begin() + static_cast<std::ptrdiff_t>(due));
-    script_.erase(script_.begin(), script_.begin() + static_cast<std::ptrdiff_t>(due));
-    for (const Scheduled& item : items) apply(item);
+    // Items applied schedule nothing new, so each due item can be taken off the front first.
+    while (!script_.empty() && script_.front().atUs <= now) {
+        const Scheduled item = script_.front();
+        script_.pop_front();
+        apply(item);
+    }
 }
 
 void HeadlessHost::apply(const Scheduled& item) {
@@ -454,6 +471,7 @@ bool HeadlessHost::pollEvent(HostEvent& event) {
 void HeadlessHost::waitEvent() {
     catchUp();
     while (pending_.empty()) {
+        mergeIncoming();
         if (script_.empty()) {
             // Nothing will ever happen again: the host goes away rather than block for good.
             HostEvent quit;
