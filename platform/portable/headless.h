@@ -31,7 +31,9 @@ struct HeadlessConfig {
     bool followRealClock = false;    // false: the clock moves only by sleep, waits and advanceClock
     DWORD endAtMs = 0;               // a Quit event at this clock time; 0: none
     int messageBoxAnswer = 0;        // button id every message box returns; 0: IDOK
-    int dialogAnswer = 0;            // button id every dialog returns; 0: its default button
+    int dialogAnswer = 0;            // button id every dialog returns first; 0: its default button.
+                                     // A dialog that does not take it is closed (IDCANCEL), and
+                                     // one that does not take that either is given up.
     std::size_t keepLastFrames = 8;  // captured frames kept for frames(); 0 keeps none
     POINT cursor{0, 0};              // the mouse's start position (screen coordinates)
 };
@@ -94,7 +96,8 @@ struct RecordedBox {
     std::vector<std::string> texts;    // a message box's text, or a dialog's texts in order
     std::vector<std::string> buttons;  // a dialog's button labels
     UINT type = 0;                     // a message box's MB_* style
-    int answer = 0;
+    int answer = 0;                    // the host's answer when the box came up
+    int unanswered = 0;                // a dialog: answers it left unanswered before it ended
 };
 
 class HeadlessHost : public Host {

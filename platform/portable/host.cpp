@@ -94,6 +94,10 @@ void Host::openMenuBar() {}
 
 int Host::messageBox(const std::string&, const std::string&, UINT) { return 1; /* IDOK */ }
 int Host::runDialog(const DialogContent& content) {
+    // Nobody is there to choose again: a box that left the first answer unanswered is closed, as
+    // a person would close it, and one that stays up even then is given up.
+    if (content.unanswered == 1) return 2;  // IDCANCEL
+    if (content.unanswered > 1) return noDialogAnswer;
     for (const auto& b : content.buttons)
         if (b.isDefault) return b.id;
     return content.buttons.empty() ? 1 : content.buttons.front().id;

@@ -113,7 +113,14 @@ struct DialogContent {
     std::string caption;
     std::vector<std::string> texts;
     std::vector<DialogButton> buttons;
+    // How many answers the box has already left unanswered: 0 when it is first asked. A box
+    // that is asked again did not take the answer given (its procedure ignored it).
+    int unanswered = 0;
 };
+
+// A dialog answer that gives the box up: the host has no answer the box takes (it ignored the
+// host's own and the close as well). DialogBoxParamA then destroys it and returns -1.
+inline constexpr int noDialogAnswer = -1;
 
 class Host {
 public:
@@ -155,6 +162,8 @@ public:
 
     // ---- modal boxes (they block; the animation stands still meanwhile)
     virtual int messageBox(const std::string& text, const std::string& caption, UINT type);
+    // A button id, IDOK, IDCANCEL (the box closed, or Esc) or noDialogAnswer. The base answers
+    // the default button, then, asked again, closes the box, then gives it up.
     virtual int runDialog(const DialogContent& content);
 };
 

@@ -1,7 +1,8 @@
 // Modal dialogs and message boxes. DialogBoxParamA makes a dialog window for the procedure,
 // sends WM_INITDIALOG, then lets the host run the box (caption, texts and buttons of the dialog
-// resource) and sends each answer as WM_COMMAND until the procedure calls EndDialog. While a
-// modal box is up its owner is disabled and inactive, as on Windows.
+// resource) and sends each answer as WM_COMMAND until the procedure calls EndDialog, or until the
+// host gives the box up (noDialogAnswer: the result is -1). While a modal box is up its owner is
+// disabled and inactive, as on Windows.
 #include <cctype>
 #include <cstring>
 
@@ -169,19 +170,27 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
         ModalScope modal(root);
         SendMessageA(dialog, WM_INITDIALOG, 0, initParam);
         if (findWindow(dialog)) modal.showDialog(dialog);
-        const portable::DialogContent content = contentOf(*resource);
-        for (;;) {
+        portable::DialogContent content = contentOf(*resource);
+        bool givenUp = false;
+        for (;; ++content.unanswered) {
             const Window* w = findWindow(dialog);
             if (!w) break;
             if (w->dialogEnded) {
                 result = w->dialogResult;
                 break;
             }
+            // Asked again, the host hears how many answers the box has left unanswered, so that
+            // one with a fixed answer can close or give up the box instead of asking for ever.
             const int chosen = portable::host().runDialog(content);
             if (!findWindow(dialog)) break;
+            if (chosen == portable::noDialogAnswer) {
+                givenUp = true;
+                break;
+            }
             SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(chosen, BN_CLICKED), 0);
         }
         if (const Window* w = findWindow(dialog); w && w->dialogEnded) result = w->dialogResult;
+        else if (givenUp) result = -1;
     }
     if (findWindow(dialog)) DestroyWindow(dialog);
     return result;

@@ -203,6 +203,25 @@ TEST_F(HeadlessHostTest, BoxesAreRecordedAndAnswered) {
     EXPECT_EQ(h.boxes()[1].answer, 1004);
 }
 
+// A dialog that does not take the host's answer is asked again: the host closes it, as a person
+// would, and gives it up when it stays even then; the box stays one record however often asked.
+TEST_F(HeadlessHostTest, ADialogLeftUnansweredIsClosedThenGivenUpAsOneRecord) {
+    HeadlessConfig config;
+    config.dialogAnswer = 7;
+    HeadlessHost h(config);
+    portable::DialogContent about;
+    about.texts = {"About"};
+    about.buttons = {{1004, "SITE", true}};
+    EXPECT_EQ(h.runDialog(about), 7);
+    about.unanswered = 1;
+    EXPECT_EQ(h.runDialog(about), IDCANCEL);
+    about.unanswered = 2;
+    EXPECT_EQ(h.runDialog(about), portable::noDialogAnswer);
+    ASSERT_EQ(h.boxes().size(), 1u);
+    EXPECT_EQ(h.boxes()[0].answer, 7);
+    EXPECT_EQ(h.boxes()[0].unanswered, 2);
+}
+
 TEST_F(HeadlessHostTest, CursorStaysOnTheDisplay) {
     HeadlessHost h;
     install(h);

@@ -79,6 +79,23 @@ TEST_F(UserDialogs, LoopRunsUntilTheProcedureEndsTheDialog) {
     EXPECT_FALSE(IsWindow(log.dialog)) << "the dialog window is gone afterwards";
 }
 
+TEST_F(UserDialogs, AskedAgainTheHostHearsHowManyAnswersTheBoxLeftUnanswered) {
+    host.dialogAnswers = {77, 78, cmdSiteButton};
+    EXPECT_EQ(runAbout(), cmdSiteButton);
+    ASSERT_EQ(host.dialogsShown.size(), 3u);
+    EXPECT_EQ(host.dialogsShown[0].unanswered, 0);
+    EXPECT_EQ(host.dialogsShown[1].unanswered, 1);
+    EXPECT_EQ(host.dialogsShown[2].unanswered, 2);
+}
+
+TEST_F(UserDialogs, AHostWithNoAnswerGivesTheBoxUp) {
+    host.dialogAnswers = {77, portable::noDialogAnswer};
+    EXPECT_EQ(runAbout(), -1);
+    ASSERT_EQ(log.commands.size(), 1u);  // the first answer reached the procedure; the second is none
+    EXPECT_FALSE(IsWindow(log.dialog)) << "the dialog window is gone";
+    EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
 TEST_F(UserDialogs, HostSeesTheCaptionTextsAndButtonsOfTheResource) {
     host.dialogAnswers = {IDCANCEL};
     EXPECT_EQ(runAbout(), IDCANCEL);

@@ -222,6 +222,33 @@ TEST(AboutDialog, OkClosesItWithoutOpeningAnything) {
     EXPECT_GT(times.back(), 300u);  // the animation goes on after the dialog
 }
 
+// Answers the About box has no button for (message-box answers, any other number): the box is
+// closed as a person would close it, once, and the animation goes on; nothing piles up.
+class AboutDialogAnswers : public ::testing::TestWithParam<int> {};
+
+TEST_P(AboutDialogAnswers, ThatItHasNoButtonForCloseItOnceAndTheAnimationGoesOn) {
+    LaunchRecorder launches;
+    portable::HeadlessConfig config = testing_support::desktopConfig(1024, 768, PixelLayout::Xrgb8888, 400);
+    config.dialogAnswer = GetParam();
+    ProgramRun run(config);
+    run.chooseMenu(100, commandAbout);
+    std::vector<DWORD> times;
+    run.onFrame = [&](const CapturedFrame& f) { times.push_back(f.timeMs); };
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_TRUE(launches.commands.empty());
+    ASSERT_EQ(run.host.boxes().size(), 1u);
+    const portable::RecordedBox& box = run.host.boxes().front();
+    EXPECT_EQ(box.kind, portable::RecordedBox::Kind::Dialog);
+    EXPECT_EQ(box.answer, GetParam());
+    EXPECT_EQ(box.unanswered, 1);  // the answer, then the close, which it takes
+    ASSERT_FALSE(times.empty());
+    EXPECT_GT(times.back(), 300u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AboutDialogAnswers,
+                         ::testing::Values(IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO, 99, 0xFFFF),
+                         [](const auto& info) { return "Answer" + std::to_string(info.param); });
+
 TEST(WindowEvents, AMinimisedWindowShowsNoFramesUntilRestored) {
     ProgramRun run(windowConfig(800));
     run.event(200, HostEvent::Kind::Minimise);

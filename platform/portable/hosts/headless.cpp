@@ -532,6 +532,16 @@ int HeadlessHost::messageBox(const std::string& text, const std::string& caption
 }
 
 int HeadlessHost::runDialog(const DialogContent& content) {
+    if (content.unanswered > 0) {
+        // The box is asked again: it did not take the answer. One record per box, whatever
+        // it is asked; the answer now is what a person would do (close it), then none.
+        for (auto box = boxes_.rbegin(); box != boxes_.rend(); ++box) {
+            if (box->kind != RecordedBox::Kind::Dialog) continue;
+            box->unanswered = content.unanswered;
+            break;
+        }
+        return Host::runDialog(content);
+    }
     RecordedBox box;
     box.kind = RecordedBox::Kind::Dialog;
     box.timeMs = now();
