@@ -175,14 +175,37 @@ TEST(RenderOutput, SameOptionsGiveByteIdenticalOutput) {
         EXPECT_TRUE(readFileBytes(one.path(f)) == readFileBytes(two.path(f))) << f << " differs between runs";
 }
 
-TEST(RenderOutput, UnwritableOutputEndsTheRunWithStatusOne) {
+TEST(RenderOutput, UnwritableOutputEndsTheRunWithStatusOneAndTheReason) {
     Scratch scratch;
     const ToolResult png = runTool({"--png", "missing/f%d.png"}, scratch.dir());
     EXPECT_EQ(png.status, 1);
-    EXPECT_NE(png.err.find("missing/f0.png"), std::string::npos) << png.err;
+    EXPECT_NE(png.err.find("missing/f0.png: No such file or directory"), std::string::npos) << png.err;
     const ToolResult y4m = runTool({"--y4m", "missing/s.y4m"}, scratch.dir());
     EXPECT_EQ(y4m.status, 1);
-    EXPECT_NE(y4m.err.find("missing/s.y4m"), std::string::npos) << y4m.err;
+    EXPECT_NE(y4m.err.find("missing/s.y4m: No such file or directory"), std::string::npos) << y4m.err;
+}
+
+// A full disk: the file opens, writing it fails, and the system's reason is said.
+TEST(RenderOutput, AFullDiskIsSaidWithItsReason) {
+    Scratch scratch;
+    std::error_code error;
+    std::filesystem::create_symlink("/dev/full", scratch.dir() / "f0.png", error);
+    ASSERT_FALSE(error) << error.message();
+    const ToolResult png = runTool({"--png", "f%d.png"}, scratch.dir());
+    EXPECT_EQ(png.status, 1);
+    EXPECT_NE(png.err.find("cannot write f0.png: No space left on device"), std::string::npos) << png.err;
+    EXPECT_EQ(png.err.find("libpng"), std::string::npos) << png.err;
+    const ToolResult y4m = runTool({"--frames", "3", "--capture", "all", "--y4m", "/dev/full"}, scratch.dir());
+    EXPECT_EQ(y4m.status, 1);
+    EXPECT_NE(y4m.err.find("/dev/full: No space left on device"), std::string::npos) << y4m.err;
+}
+
+// `tavrelle-render --y4m - | head -c N`: once the reader has gone, the run ends with the reason.
+TEST(RenderOutput, AReaderThatGoesAwayEndsTheRunWithStatusOneNotASignal) {
+    Scratch scratch;
+    const ToolResult r = runToolIntoClosedPipe({"--until", "2000", "--capture", "all", "--y4m", "-"}, scratch.dir());
+    EXPECT_EQ(r.status, 1) << "the tool did not exit by itself (a signal ended it)";
+    EXPECT_NE(r.err.find("standard output: Broken pipe"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/render/tool_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,7 +40,11 @@ std::string readFileBytes(const std::string& path) {
     return buffer.str();
 }
 
-ToolResult runTool(const std::vector<std::string>& args, const fs::path& workDir) {
+namespace {
+
+// Starts the tool with standard output on `outFd` (or the file .stdout when it is -1) and standard
+// error on the file .stderr, and waits for it.
+ToolResult runWithOutput(const std::vector<std::string>& args, const fs::path& workDir, int outFd) {
     ToolResult result;
     const std::string outPath = (workDir / ".stdout").string();
     const std::string errPath = (workDir / ".stderr").string();
@@ -51,11 +56,13 @@ ToolResult runTool(const std::vector<std::string>& args, const fs::path& workDir
 
     const pid_t child = fork();
     if (child == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = outFd >= 0 ? outFd : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || chdir(workDir.c_str()) != 0) _exit(127);
         dup2(out, 1);
         dup2(err, 2);
+        // A signal ignored here would stay ignored in the tool; it must meet the default.
+        signal(SIGPIPE, SIG_DFL);
         execv(cargs[0], cargs.data());
         _exit(127);
     }
@@ -67,6 +74,21 @@ ToolResult runTool(const std::vector<std::string>& args, const fs::path& workDir
     std::error_code ignored;
     fs::remove(outPath, ignored);
     fs::remove(errPath, ignored);
+    return result;
+}
+
+}  // namespace
+
+ToolResult runTool(const std::vector<std::string>& args, const fs::path& workDir) {
+    return runWithOutput(args, workDir, -1);
+}
+
+ToolResult runToolIntoClosedPipe(const std::vector<std::string>& args, const fs::path& workDir) {
+    int ends[2];
+    if (pipe(ends) != 0) return ToolResult{};
+    close(ends[0]);  // nobody reads: the first write meets a closed pipe
+    ToolResult result = runWithOutput(args, workDir, ends[1]);
+    close(ends[1]);
     return result;
 }
 

@@ -34,6 +34,9 @@ private:
 
 // Runs the tool with `args` in `workDir`.
 ToolResult runTool(const std::vector<std::string>& args, const std::filesystem::path& workDir);
+// The same with standard output a pipe whose reader has gone before the tool writes (as with
+// `| head -c N` once head has its bytes); the tool starts with SIGPIPE at its default action.
+ToolResult runToolIntoClosedPipe(const std::vector<std::string>& args, const std::filesystem::path& workDir);
 
 std::string readFileBytes(const std::string& path);
 

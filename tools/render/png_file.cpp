@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -12,8 +13,12 @@ namespace {
 
 // libpng reports errors by longjmp; this stage keeps no objects with destructors between the
 // setjmp and the calls that may jump, so the jump skips nothing that needs cleaning up.
+// libpng's own handler prints its message before it jumps; the caller says what went wrong with
+// the system's reason instead.
+[[noreturn]] void jumpQuietly(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
 bool encode(std::FILE* file, const portable::CapturedFrame& frame, png_bytep* rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpQuietly, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -50,15 +55,21 @@ bool writePngFile(const portable::CapturedFrame& frame, const std::string& path,
     for (int y = 0; y < frame.height; ++y) {
         rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(frame.rgb.data() + static_cast<std::size_t>(y) * stride);
     }
+    errno = 0;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
+    // The encoder writes through the stream, so a failed write leaves its error number behind;
+    // the close reports what was still buffered.
+    errno = 0;
     const bool encoded = encode(file, frame, rows.data());
+    int reason = errno;
     const bool closed = std::fclose(file) == 0;
+    if (encoded && !closed) reason = errno;  // errno is left alone by a close that succeeds
     if (!encoded || !closed) {
-        error = "cannot write " + path;
+        error = "cannot write " + path + ": " + (reason != 0 ? std::strerror(reason) : "the PNG encoder failed");
         return false;
     }
     return true;

@@ -3,7 +3,10 @@
 // a script, writes the frames it presents as PNG files or a Y4M stream, prints every message box
 // on standard error and exits with the program's own status.
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -34,6 +37,9 @@ int badOptions(const std::string& message) {
     return statusBadOptions;
 }
 
+// The system's words for the last failure; a failure that set no error number gets plain ones.
+std::string reasonOf(int error) { return error != 0 ? std::strerror(error) : "the write failed"; }
+
 bool readWholeFile(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -43,18 +49,25 @@ bool readWholeFile(const std::string& path, std::string& text) {
     return !in.bad();
 }
 
-// Where captured frames go: PNG files, a Y4M stream, both or neither.
+// Where captured frames go: PNG files, a Y4M stream, both or neither. Every failure is said with
+// its reason.
 class FrameOutput {
 public:
-    FrameOutput(std::optional<render::FrameFilePattern> png, std::unique_ptr<render::Y4mStream> y4m)
-        : png_(std::move(png)), y4m_(std::move(y4m)) {}
+    FrameOutput(std::optional<render::FrameFilePattern> png, std::unique_ptr<render::Y4mStream> y4m,
+                std::string y4mName)
+        : png_(std::move(png)), y4m_(std::move(y4m)), y4mName_(std::move(y4mName)) {}
 
     bool write(const portable::CapturedFrame& frame) {
         if (png_) {
             std::string error;
             if (!render::writePngFile(frame, png_->nameOf(frame.index), error)) return fail(error);
         }
-        if (y4m_ && !y4m_->write(frame)) return fail("cannot write frame " + std::to_string(frame.index) + " to the Y4M stream");
+        if (y4m_) {
+            errno = 0;
+            if (!y4m_->write(frame))
+                return fail("cannot write frame " + std::to_string(frame.index) + " to " + y4mName_ + ": " +
+                            reasonOf(errno));
+        }
         ++written_;
         return true;
     }
@@ -68,6 +81,7 @@ private:
 
     std::optional<render::FrameFilePattern> png_;
     std::unique_ptr<render::Y4mStream> y4m_;
+    std::string y4mName_;
     std::uint64_t written_ = 0;
 };
 
@@ -96,6 +110,10 @@ void defaultRate(const render::RenderOptions& o, int& numerator, int& denominato
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that goes away (a pipe into head) is an output failure like any other: the write
+    // reports it, and the run ends with its reason and status 1 instead of the signal.
+    std::signal(SIGPIPE, SIG_IGN);
+
     const std::vector<std::string> args(argv + 1, argv + argc);
     const render::OptionsResult parsed = render::parseRenderOptions(args);
     if (!parsed.options) return badOptions(parsed.error);
@@ -119,12 +137,15 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> y4mFile(nullptr, std::fclose);
     std::unique_ptr<render::Y4mStream> y4m;
+    const std::string y4mName = o.y4mPath == "-" ? "standard output" : o.y4mPath;
     if (!o.y4mPath.empty()) {
         std::FILE* file = stdout;
         if (o.y4mPath != "-") {
+            errno = 0;
             y4mFile.reset(std::fopen(o.y4mPath.c_str(), "wb"));
             if (!y4mFile) {
-                std::fprintf(stderr, "tavrelle-render: cannot create %s\n", o.y4mPath.c_str());
+                std::fprintf(stderr, "tavrelle-render: cannot create %s: %s\n", o.y4mPath.c_str(),
+                             reasonOf(errno).c_str());
                 return statusOutputFailed;
             }
             file = y4mFile.get();
@@ -134,7 +155,7 @@ int main(int argc, char** argv) {
         defaultRate(o, numerator, denominator);
         y4m = std::make_unique<render::Y4mStream>(file, numerator, denominator);
     }
-    FrameOutput output(std::move(png), std::move(y4m));
+    FrameOutput output(std::move(png), std::move(y4m), y4mName);
 
     const std::uint64_t frameLimit = o.untilMs ? 0 : o.frames;
     render::RenderHost host(hostConfig(o), frameLimit, o.capture,
@@ -157,9 +178,12 @@ int main(int argc, char** argv) {
     if (o.capture.kind == render::CaptureSelection::Kind::Last && host.lastFrame())
         outputFailed = !output.write(*host.lastFrame()) || outputFailed;
     if (host.presentCount() == 0) std::fprintf(stderr, "tavrelle-render: the program presented no frame\n");
-    if (y4mFile && std::fclose(y4mFile.release()) != 0) {
-        std::fprintf(stderr, "tavrelle-render: cannot finish %s\n", o.y4mPath.c_str());
-        outputFailed = true;
+    if (y4mFile) {
+        errno = 0;
+        if (std::fclose(y4mFile.release()) != 0) {
+            std::fprintf(stderr, "tavrelle-render: cannot finish %s: %s\n", y4mName.c_str(), reasonOf(errno).c_str());
+            outputFailed = true;
+        }
     }
     if (outputFailed) return statusOutputFailed;
     return status;
