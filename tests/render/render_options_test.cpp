@@ -41,6 +41,22 @@ TEST(RenderOptions, ScriptFileIsReadWithComments) {
     EXPECT_EQ(image->width, 1024);
 }
 
+// A mistake in a script file is shown where it is: the file's name and the line.
+TEST(RenderOptions, ScriptFileErrorsNameTheFileAndLine) {
+    Scratch scratch;
+    {
+        std::FILE* f = std::fopen(scratch.path("s.txt").c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fputs("# the mistake is on line 4\n100 key m ; 150 key p\n\n200 key q; 300 jump # high\n", f);
+        std::fclose(f);
+    }
+    const ToolResult r = runTool({"--script-file", "s.txt", "--png", "f%d.png"}, scratch.dir());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("tavrelle-render: s.txt:4: script item 4 ("), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("has no action 'jump'"), std::string::npos) << r.err;
+    EXPECT_EQ(scratch.files(), std::vector<std::string>{"s.txt"});
+}
+
 struct BadCase {
     const char* name;
     std::vector<std::string> args;
@@ -98,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ScriptMenu", {"--script", "100 menu open"}, "open"},
         BadCase{"ScriptSecondItem", {"--script", "100 key m; 200 busy"}, "script item 2"},
         BadCase{"ScriptAndFile", {"--script", "100 key m", "--script-file", "s.txt"}, "not both"},
-        BadCase{"ScriptFileMissing", {"--script-file", "nowhere.txt"}, "nowhere.txt"}),
+        BadCase{"ScriptFileMissing", {"--script-file", "nowhere.txt"}, "nowhere.txt: No such file or directory"}),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -40,13 +40,21 @@ int badOptions(const std::string& message) {
 // The system's words for the last failure; a failure that set no error number gets plain ones.
 std::string reasonOf(int error) { return error != 0 ? std::strerror(error) : "the write failed"; }
 
-bool readWholeFile(const std::string& path, std::string& text) {
+bool readWholeFile(const std::string& path, std::string& text, std::string& reason) {
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in) {
+        reason = reasonOf(errno);
+        return false;
+    }
     std::ostringstream buffer;
     buffer << in.rdbuf();
     text = buffer.str();
-    return !in.bad();
+    if (in.bad()) {
+        reason = reasonOf(errno);
+        return false;
+    }
+    return true;
 }
 
 // Where captured frames go: PNG files, a Y4M stream, both or neither. Every failure is said with
@@ -124,10 +132,14 @@ int main(int argc, char** argv) {
     }
 
     std::string scriptText = o.scriptText;
-    if (!o.scriptFile.empty() && !readWholeFile(o.scriptFile, scriptText))
-        return badOptions("cannot read the script file " + o.scriptFile);
+    if (!o.scriptFile.empty()) {
+        std::string reason;
+        if (!readWholeFile(o.scriptFile, scriptText, reason))
+            return badOptions("cannot read the script file " + o.scriptFile + ": " + reason);
+    }
     std::string scriptError;
-    const std::optional<std::vector<render::ScriptItem>> script = render::parseScript(scriptText, scriptError);
+    const std::optional<std::vector<render::ScriptItem>> script =
+        render::parseScript(scriptText, scriptError, o.scriptFile);
     if (!script) return badOptions(scriptError);
 
     std::optional<render::FrameFilePattern> png;

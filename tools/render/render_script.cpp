@@ -259,9 +259,11 @@ std::string ItemReader::read(std::string_view action) {
 
 }  // namespace
 
-std::optional<std::vector<ScriptItem>> parseScript(std::string_view text, std::string& error) {
+std::optional<std::vector<ScriptItem>> parseScript(std::string_view text, std::string& error,
+                                                   std::string_view fileName) {
     std::vector<ScriptItem> items;
     std::size_t number = 0;
+    std::size_t line = 1;  // of the item being read
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find_first_of(";\n", start);
@@ -273,11 +275,14 @@ std::optional<std::vector<ScriptItem>> parseScript(std::string_view text, std::s
             const std::size_t lineEnd = text.find('\n', start + hash);
             end = lineEnd == std::string_view::npos ? text.size() : lineEnd;
         }
+        const std::size_t itemLine = line;
+        if (end < text.size() && text[end] == '\n') ++line;
         start = end + 1;
         std::vector<std::string_view> w = words(item);
         if (w.empty()) continue;
         ++number;
-        const std::string where = "script item " + std::to_string(number) + " ('" + std::string(item) + "') ";
+        std::string where = "script item " + std::to_string(number) + " ('" + std::string(item) + "') ";
+        if (!fileName.empty()) where = std::string(fileName) + ":" + std::to_string(itemLine) + ": " + where;
         const std::optional<std::uint64_t> ms = parseUnsigned(w[0], maxScriptMs);
         if (!ms) {
             error = where + "must begin with a clock time in milliseconds";

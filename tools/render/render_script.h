@@ -43,7 +43,9 @@ struct ScriptItem {
 };
 
 // The items of a script in the order written (each key and click already split into its press
-// and release). On failure `error` names the item and what is wrong with it.
-std::optional<std::vector<ScriptItem>> parseScript(std::string_view text, std::string& error);
+// and release). On failure `error` names the item and what is wrong with it; for a script read
+// from a file (`fileName` not empty) it begins with "FILE:LINE: ".
+std::optional<std::vector<ScriptItem>> parseScript(std::string_view text, std::string& error,
+                                                   std::string_view fileName = {});
 
 }  // namespace render
