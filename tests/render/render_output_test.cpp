@@ -208,5 +208,22 @@ TEST(RenderOutput, AReaderThatGoesAwayEndsTheRunWithStatusOneNotASignal) {
     EXPECT_NE(r.err.find("standard output: Broken pipe"), std::string::npos) << r.err;
 }
 
+// Under the real clock the stream holds one frame per 1/rate of the run's real time, however many
+// frames the program presented meanwhile (here far more than 20 a second).
+TEST(RenderOutput, Y4mUnderTheRealClockKeepsTheRealPace) {
+    Scratch scratch;
+    const ToolResult r = runTool(
+        {"--real-clock", "--until", "2000", "--capture", "all", "--y4m", "s.y4m", "--y4m-rate", "20"}, scratch.dir());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string error;
+    const std::optional<Y4mStream> stream = parseY4m(readFileBytes(scratch.path("s.y4m")), error);
+    ASSERT_TRUE(stream) << error;
+    EXPECT_EQ(stream->rate, "20:1");
+    // At most 2 s at 20 frames a second (and one for the last frame); at least a few, however
+    // slowly the machine started.
+    EXPECT_LE(stream->frames.size(), 41u);
+    EXPECT_GE(stream->frames.size(), 5u);
+}
+
 }  // namespace
 }  // namespace render_test

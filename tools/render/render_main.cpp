@@ -79,6 +79,12 @@ public:
         ++written_;
         return true;
     }
+    // Writes what the stream still holds back.
+    bool finish() {
+        errno = 0;
+        if (y4m_ && !y4m_->finish()) return fail("cannot finish " + y4mName_ + ": " + reasonOf(errno));
+        return true;
+    }
     std::uint64_t written() const { return written_; }
 
 private:
@@ -165,7 +171,7 @@ int main(int argc, char** argv) {
         int numerator = 0;
         int denominator = 1;
         defaultRate(o, numerator, denominator);
-        y4m = std::make_unique<render::Y4mStream>(file, numerator, denominator);
+        y4m = std::make_unique<render::Y4mStream>(file, numerator, denominator, o.realClock);
     }
     FrameOutput output(std::move(png), std::move(y4m), y4mName);
 
@@ -189,6 +195,7 @@ int main(int argc, char** argv) {
     bool outputFailed = host.sinkFailed();
     if (o.capture.kind == render::CaptureSelection::Kind::Last && host.lastFrame())
         outputFailed = !output.write(*host.lastFrame()) || outputFailed;
+    if (!outputFailed) outputFailed = !output.finish();
     if (host.presentCount() == 0) std::fprintf(stderr, "tavrelle-render: the program presented no frame\n");
     if (y4mFile) {
         errno = 0;

@@ -246,7 +246,9 @@ Output (frames are numbered from 0, the first presented frame)
                         standard output. Every frame has the first frame's size: a
                         frame of another size (window and full screen) is scaled to it
   --y4m-rate N[:D]      frames per second in the stream header (default 100 for all
-                        and lists, 100:K for every:K; the clock paces frames 10 ms apart)
+                        and lists, 100:K for every:K; the clock paces frames 10 ms apart).
+                        With --real-clock each captured frame is repeated or dropped
+                        by its clock time, so that the stream plays at the real pace
 A frame is what a person would see: in a window its client area, in full screen the
 whole display, as 8-bit RGB.
 Input and faults

@@ -17,10 +17,40 @@ inline std::uint8_t redDifferenceOf(int r, int g, int b) {
 
 }  // namespace
 
-Y4mStream::Y4mStream(std::FILE* file, int rateNumerator, int rateDenominator)
-    : file_(file), rateNumerator_(rateNumerator), rateDenominator_(rateDenominator) {}
+Y4mStream::Y4mStream(std::FILE* file, int rateNumerator, int rateDenominator, bool pacedByClock)
+    : paced_(pacedByClock), file_(file), rateNumerator_(rateNumerator), rateDenominator_(rateDenominator) {}
+
+std::uint64_t Y4mStream::stepsBefore(DWORD timeMs) const {
+    // Step j begins at first + j x 1000 x D / N ms; those before timeMs number
+    // ceil((timeMs - first) x N / (1000 x D)).
+    const std::uint64_t elapsed = timeMs > firstTimeMs_ ? timeMs - firstTimeMs_ : 0;
+    const std::uint64_t stepLength = 1000 * static_cast<std::uint64_t>(rateDenominator_);
+    return (elapsed * static_cast<std::uint64_t>(rateNumerator_) + stepLength - 1) / stepLength;
+}
 
 bool Y4mStream::write(const portable::CapturedFrame& frame) {
+    if (!paced_) return writeTimes(frame, 1);
+    if (!holding_) {
+        firstTimeMs_ = frame.timeMs;
+        held_ = frame;
+        holding_ = true;
+        return true;
+    }
+    const std::uint64_t due = stepsBefore(frame.timeMs);
+    const bool written = due <= steps_ || writeTimes(held_, due - steps_);
+    steps_ = std::max(steps_, due);
+    held_ = frame;
+    return written;
+}
+
+bool Y4mStream::finish() {
+    if (!holding_) return true;
+    holding_ = false;
+    ++steps_;
+    return writeTimes(held_, 1);
+}
+
+bool Y4mStream::writeTimes(const portable::CapturedFrame& frame, std::uint64_t times) {
     if (frames_ == 0) {
         if (frame.width <= 0 || frame.height <= 0) return false;
         width_ = frame.width;
@@ -35,9 +65,11 @@ bool Y4mStream::write(const portable::CapturedFrame& frame) {
         rgb = scaled_.data();
     }
     convert(rgb);
-    if (std::fputs("FRAME\n", file_) < 0) return false;
-    if (std::fwrite(planes_.data(), 1, planes_.size(), file_) != planes_.size()) return false;
-    ++frames_;
+    for (std::uint64_t i = 0; i < times; ++i) {
+        if (std::fputs("FRAME\n", file_) < 0) return false;
+        if (std::fwrite(planes_.data(), 1, planes_.size(), file_) != planes_.size()) return false;
+        ++frames_;
+    }
     return std::fflush(file_) == 0;
 }
 

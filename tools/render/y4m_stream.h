@@ -16,15 +16,31 @@ namespace render {
 class Y4mStream {
 public:
     // `file` is not owned (it may be standard output). The rate is frames per second as N:D.
-    Y4mStream(std::FILE* file, int rateNumerator, int rateDenominator);
+    // Paced by the clock, every stream frame stands for 1/rate of the frames' clock: a captured
+    // frame is written for each such step from its time until the next frame's (none when the
+    // next one comes within the same step), so that the stream plays at the frames' own pace.
+    // Otherwise every captured frame is written once.
+    Y4mStream(std::FILE* file, int rateNumerator, int rateDenominator, bool pacedByClock = false);
 
-    // Writes one frame (and, before the first, the stream header); false when writing failed.
+    // Takes one frame (and, before the first, writes the stream header); false when writing
+    // failed, with errno telling why. Paced, a frame is written when the next arrives.
     bool write(const portable::CapturedFrame& frame);
+    // Writes what pacing still holds back; false when writing failed.
+    bool finish();
     std::uint64_t framesWritten() const { return frames_; }
 
 private:
+    bool writeTimes(const portable::CapturedFrame& frame, std::uint64_t times);
+    // Stream frames whose time lies before `timeMs`, counted from the first frame's time.
+    std::uint64_t stepsBefore(DWORD timeMs) const;
     void scaleToStream(const portable::CapturedFrame& frame);
     void convert(const std::uint8_t* rgb);
+
+    bool paced_ = false;
+    bool holding_ = false;                   // paced: `held_` waits for the next frame
+    portable::CapturedFrame held_;
+    DWORD firstTimeMs_ = 0;
+    std::uint64_t steps_ = 0;                // paced: stream frames written so far
 
     std::FILE* file_;
     int rateNumerator_;
