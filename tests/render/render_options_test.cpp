@@ -13,8 +13,9 @@ TEST(RenderOptions, HelpListsTheOptionsAndRunsNothing) {
     Scratch scratch;
     const ToolResult r = runTool({"--help"}, scratch.dir());
     EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--desktop", "--modes", "--frames", "--until", "--capture", "--png", "--y4m",
-                               "--script", "--script-file", "--real-clock", "--answer"})
+    for (const char* option : {"--desktop", "--modes", "--frames", "--until", "--capture", "--png", "--png-numbers",
+                               "--y4m", "--y4m-rate", "--script", "--script-file", "--real-clock", "--answer",
+                               "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     EXPECT_TRUE(scratch.files().empty());
 }
@@ -55,6 +56,13 @@ TEST(RenderOptions, ScriptFileErrorsNameTheFileAndLine) {
     EXPECT_NE(r.err.find("tavrelle-render: s.txt:4: script item 4 ("), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("has no action 'jump'"), std::string::npos) << r.err;
     EXPECT_EQ(scratch.files(), std::vector<std::string>{"s.txt"});
+}
+
+TEST(RenderOptions, PngNumbersNeedPngFiles) {
+    Scratch scratch;
+    const ToolResult r = runTool({"--png-numbers", "written"}, scratch.dir());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--png-numbers needs --png"), std::string::npos) << r.err;
 }
 
 struct BadCase {
@@ -104,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"Y4mRateZero", {"--y4m", "s.y4m", "--y4m-rate", "0"}, "--y4m-rate"},
         BadCase{"Y4mRateAlone", {"--y4m-rate", "25"}, "needs --y4m"},
         BadCase{"AnswerWord", {"--answer", "maybe"}, "maybe"},
+        BadCase{"PngNumbersWord", {"--png-numbers", "sorted"}, "sorted"},
         BadCase{"ScriptTime", {"--script", "soon key m"}, "clock time"},
         BadCase{"ScriptAction", {"--script", "100 kee m"}, "kee"},
         BadCase{"ScriptKeyName", {"--script", "100 key ctrl+"}, "ctrl+"},

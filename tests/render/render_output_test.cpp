@@ -208,6 +208,24 @@ TEST(RenderOutput, AReaderThatGoesAwayEndsTheRunWithStatusOneNotASignal) {
     EXPECT_NE(r.err.find("standard output: Broken pipe"), std::string::npos) << r.err;
 }
 
+// every:4 written as one unbroken sequence: the same frames as by frame number, numbered 0, 1, 2.
+TEST(RenderOutput, PngNumbersWrittenGiveOneUnbrokenSequence) {
+    Scratch byFrame, byWriting;
+    const std::vector<std::string> common{"--frames", "9", "--capture", "every:4", "--png", "f%05d.png"};
+    const ToolResult a = runTool(common, byFrame.dir());
+    std::vector<std::string> sequential = common;
+    sequential.insert(sequential.end(), {"--png-numbers", "written"});
+    const ToolResult b = runTool(sequential, byWriting.dir());
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(byFrame.files(), (std::vector<std::string>{"f00000.png", "f00004.png", "f00008.png"}));
+    ASSERT_EQ(byWriting.files(), (std::vector<std::string>{"f00000.png", "f00001.png", "f00002.png"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(readFileBytes(byWriting.path(byWriting.files()[static_cast<std::size_t>(i)])) ==
+                    readFileBytes(byFrame.path(byFrame.files()[static_cast<std::size_t>(i)])))
+            << i;
+}
+
 // Under the real clock the stream holds one frame per 1/rate of the run's real time, however many
 // frames the program presented meanwhile (here far more than 20 a second).
 TEST(RenderOutput, Y4mUnderTheRealClockKeepsTheRealPace) {

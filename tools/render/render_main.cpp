@@ -61,14 +61,18 @@ bool readWholeFile(const std::string& path, std::string& text, std::string& reas
 // its reason.
 class FrameOutput {
 public:
-    FrameOutput(std::optional<render::FrameFilePattern> png, std::unique_ptr<render::Y4mStream> y4m,
-                std::string y4mName)
-        : png_(std::move(png)), y4m_(std::move(y4m)), y4mName_(std::move(y4mName)) {}
+    FrameOutput(std::optional<render::FrameFilePattern> png, bool pngNumbersWritten,
+                std::unique_ptr<render::Y4mStream> y4m, std::string y4mName)
+        : png_(std::move(png)),
+          pngNumbersWritten_(pngNumbersWritten),
+          y4m_(std::move(y4m)),
+          y4mName_(std::move(y4mName)) {}
 
     bool write(const portable::CapturedFrame& frame) {
         if (png_) {
             std::string error;
-            if (!render::writePngFile(frame, png_->nameOf(frame.index), error)) return fail(error);
+            const std::uint64_t number = pngNumbersWritten_ ? written_ : frame.index;
+            if (!render::writePngFile(frame, png_->nameOf(number), error)) return fail(error);
         }
         if (y4m_) {
             errno = 0;
@@ -94,6 +98,7 @@ private:
     }
 
     std::optional<render::FrameFilePattern> png_;
+    bool pngNumbersWritten_;
     std::unique_ptr<render::Y4mStream> y4m_;
     std::string y4mName_;
     std::uint64_t written_ = 0;
@@ -173,7 +178,7 @@ int main(int argc, char** argv) {
         defaultRate(o, numerator, denominator);
         y4m = std::make_unique<render::Y4mStream>(file, numerator, denominator, o.realClock);
     }
-    FrameOutput output(std::move(png), std::move(y4m), y4mName);
+    FrameOutput output(std::move(png), o.pngNumbersWritten, std::move(y4m), y4mName);
 
     const std::uint64_t frameLimit = o.untilMs ? 0 : o.frames;
     render::RenderHost host(hostConfig(o), frameLimit, o.capture,

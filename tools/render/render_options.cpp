@@ -87,8 +87,8 @@ private:
 };
 
 bool OptionReader::takesValue(std::string_view name) const {
-    static constexpr std::array<std::string_view, 11> withValue{
-        "--desktop", "--modes", "--frames", "--until", "--capture", "--png",
+    static constexpr std::array<std::string_view, 12> withValue{
+        "--desktop", "--modes", "--frames", "--until", "--capture", "--png", "--png-numbers",
         "--y4m", "--y4m-rate", "--script", "--script-file", "--answer"};
     return std::find(withValue.begin(), withValue.end(), name) != withValue.end();
 }
@@ -99,6 +99,10 @@ std::string OptionReader::apply(std::string_view name, std::string_view value) {
         o_.help = true;
     } else if (name == "--real-clock") {
         o_.realClock = true;
+    } else if (name == "--png-numbers") {
+        if (value == "written") o_.pngNumbersWritten = true;
+        else if (value == "presented") o_.pngNumbersWritten = false;
+        else return "--png-numbers is 'presented' (a file's number is its frame's) or 'written' (0, 1, 2, ...), not '" + v + "'";
     } else if (name == "--desktop") {
         const std::optional<portable::DisplayMode> mode = parseMode(value);
         if (!mode) return "--desktop: '" + v + "' is not a mode WxHxBPP (BPP 8, 15, 16, 24, 32 or 32bgr)";
@@ -203,6 +207,10 @@ OptionsResult parseRenderOptions(const std::vector<std::string>& args) {
                        std::to_string(o.frames - 1) + " (--frames " + std::to_string(o.frames) + ")";
         return result;
     }
+    if (o.pngPattern.empty() && o.pngNumbersWritten) {
+        result.error = "--png-numbers needs --png";
+        return result;
+    }
     if (o.y4mPath.empty() && o.y4mRateNumerator != 0) {
         result.error = "--y4m-rate needs --y4m";
         return result;
@@ -241,7 +249,10 @@ Length of the run (the window is then closed as by its close box)
 Output (frames are numbered from 0, the first presented frame)
   --capture WHICH       all, last (default), every:K (frames 0, K, 2K, ...) or N,N,...
   --png PATTERN         write each captured frame as a PNG; PATTERN holds one %d
-                        for the frame number, e.g. out/f%05d.png
+                        for the number, e.g. out/f%05d.png
+  --png-numbers HOW     presented (default): a file's number is its frame's;
+                        written: files are numbered 0, 1, 2, ... in the order
+                        written, so every:4 gives one unbroken sequence
   --y4m FILE            write the captured frames as one Y4M stream (4:2:0); - is
                         standard output. Every frame has the first frame's size: a
                         frame of another size (window and full screen) is scaled to it

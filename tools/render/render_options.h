@@ -20,6 +20,7 @@ struct RenderOptions {
     std::optional<DWORD> untilMs;              // ...or when the clock reaches this time
     CaptureSelection capture;
     std::string pngPattern;  // empty: no PNG files
+    bool pngNumbersWritten = false;  // files numbered 0, 1, 2, ... as written, not by frame
     std::string y4mPath;     // empty: no Y4M stream; "-": standard output
     int y4mRateNumerator = 0;  // frames per second as a fraction; 0: from the capture step
     int y4mRateDenominator = 1;
