@@ -240,16 +240,17 @@ struct BoxCase {
     std::string script;
     std::vector<std::string> extra;
     int code;
+    int status;  // a run that presents no frame at all ends with 3
 };
 void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderMessageBoxes : public testing::TestWithParam<BoxCase> {};
 
-TEST_P(RenderMessageBoxes, PrintTheErrorBoxAndEndWithStatusZero) {
+TEST_P(RenderMessageBoxes, PrintTheErrorBoxAndEndWithTheProgramsStatus) {
     const BoxCase& c = GetParam();
     Scratch scratch;
     const ScriptRun run = runScript(scratch, 100, c.script, c.extra);
-    EXPECT_EQ(run.result.status, 0);
+    EXPECT_EQ(run.result.status, c.status);
     EXPECT_EQ(run.result.err.rfind(errorBoxText(c.code) + "\n", 0), 0u) << run.result.err;
     EXPECT_LT(run.pngs.size(), 100u);
 }
@@ -258,16 +259,16 @@ INSTANTIATE_TEST_SUITE_P(
     Script, RenderMessageBoxes,
     testing::Values(
         // No mode at all at start: exit code 1.
-        BoxCase{"NoDisplayAtStart", "0 refuse-mode window", {"--modes", ""}, 1},
+        BoxCase{"NoDisplayAtStart", "0 refuse-mode window", {"--modes", ""}, 1, 3},
         // The window's mode changed and no mode comes back: exit code 2.
         BoxCase{"NoModeAfterForeignChange", "100 refuse-mode window; 100 refuse-mode 800x600x16; 150 foreign-mode 800x600x16",
-                {"--modes", ""}, 2},
+                {"--modes", ""}, 2, 0},
         // Back from full screen finds neither a window nor a full-screen mode: exit code 3.
         BoxCase{"NoModeOnToggleBack",
                 "100 key alt+enter; 200 refuse-mode window; 200 refuse-mode 1024x768x32; 200 refuse-mode 800x600x32; "
                 "200 refuse-mode 800x600x16; 300 key alt+enter",
                 {},
-                3}),
+                3, 0}),
     [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -275,6 +276,113 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace render_test {
 namespace {
+
+// ---- answers, tiny desktops and runs that stop presenting
+
+struct AnswerCase {
+    const char* name;
+    std::string answer;
+    int status;
+};
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderAboutAnswers : public testing::TestWithParam<AnswerCase> {};
+
+// The About box has no button for a message box's answers or a stray number: said at once, the
+// box closed, the run ended as a usage error; its own answers let the run go on to its end.
+TEST_P(RenderAboutAnswers, ThatTheBoxCannotTakeAreAUsageErrorSaidAtOnce) {
+    const AnswerCase& c = GetParam();
+    Scratch scratch;
+    const ScriptRun run = runScript(scratch, 30, "100 menu about", {"--answer", c.answer});
+    EXPECT_EQ(run.result.status, c.status) << run.result.err;
+    if (c.status == 0) {
+        EXPECT_EQ(run.result.err, "");
+        EXPECT_EQ(run.pngs.size(), 30u);
+        return;
+    }
+    EXPECT_NE(run.result.err.find("at 100 ms the box \"About\" has no button for --answer " + c.answer),
+              std::string::npos)
+        << run.result.err;
+    EXPECT_NE(run.result.err.find("it takes ok, cancel or 1004"), std::string::npos) << run.result.err;
+    EXPECT_LT(run.pngs.size(), 20u);  // the run ended right after the box
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RenderAboutAnswers,
+                         testing::Values(AnswerCase{"No", "no", 2}, AnswerCase{"Abort", "abort", 2},
+                                         AnswerCase{"Yes", "yes", 2}, AnswerCase{"Number", "99", 2},
+                                         AnswerCase{"Ok", "ok", 0}, AnswerCase{"Cancel", "cancel", 0}),
+                         [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+// On a desktop too small for any of the client area, the run ends by itself, says so and fails.
+TEST(RenderStalls, ATinyDesktopEndsTheRunWithStatusThree) {
+    for (const char* desktop : {"10x10x32", "40x40x32"}) {
+        Scratch scratch;
+        const ToolResult r = runTool({"--desktop", desktop, "--png", "f%d.png"}, scratch.dir());
+        EXPECT_EQ(r.status, 3) << desktop;
+        EXPECT_NE(r.err.find("has presented no frame for 10000 ms of its clock (since the start)"), std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("tavrelle-render: the program presented no frame"), std::string::npos) << r.err;
+        EXPECT_TRUE(scratch.files().empty()) << desktop;
+    }
+}
+
+// Where part of the client area is on the desktop, that part is what the run writes.
+TEST(RenderStalls, ASmallDesktopShowsTheVisiblePartOfTheWindow) {
+    Scratch scratch;
+    const ToolResult r = runTool({"--desktop", "60x60x32", "--frames", "3", "--png", "f%d.png"}, scratch.dir());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::optional<PngImage> image = readPng(scratch.path("f2.png"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 56);
+    EXPECT_EQ(image->height, 16);
+}
+
+// Frames stop when another program makes the desktop too small for the window: the run does not
+// wait for the frames it was asked for for ever.
+TEST(RenderStalls, FramesThatStopComingEndTheRunAfterTheScript) {
+    Scratch scratch;
+    const ScriptRun run = runScript(scratch, 500, "100 foreign-mode 10x10x32");
+    EXPECT_EQ(run.result.status, 3);
+    EXPECT_NE(run.result.err.find("(since its last frame) and the script has nothing left"), std::string::npos)
+        << run.result.err;
+    EXPECT_GE(run.pngs.size(), 8u);
+    EXPECT_LE(run.pngs.size(), 12u);
+}
+
+// Displays too small for the picture or its captions, stretched or centred: frames go on at the
+// display's size until the end of the run.
+TEST(RenderSmallModes, KeepPresentingAtTheDisplaysSize) {
+    const struct {
+        const char* desktop;
+        std::string script;
+        std::vector<std::string> extra;
+        int width, height;
+    } cases[] = {
+        {"8000x16x32", "100 key s", {}, 8000, 16},
+        {"3x5000x32", "100 key s", {}, 3, 5000},
+        {"1x1x32", "100 key s", {}, 1, 1},
+        {"640x480x32", "100 key t", {}, 640, 480},
+        {"1024x768x32", "100 key t; 1000 foreign-mode 640x480x24", {"--modes", "1024x768x32,640x480x24"}, 640, 480},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.desktop + (" " + c.script));
+        Scratch scratch;
+        std::vector<std::string> args{"--desktop", c.desktop, "--until", "2000", "--png", "f%d.png", "--script",
+                                      c.script};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const ToolResult r = runTool(args, scratch.dir());
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        ASSERT_EQ(scratch.files().size(), 1u);
+        // The last frame, from the end of the run: not the program's last gasp at the switch.
+        const std::string name = scratch.files().front();
+        EXPECT_GT(std::stoi(name.substr(1)), 150) << name;
+        const std::optional<PngImage> image = readPng(scratch.path(name));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width, c.width);
+        EXPECT_EQ(image->height, c.height);
+    }
+}
 
 TEST(RenderInput, LastFrameIsTheLastPresentedWhenTheProgramEndsEarly) {
     Scratch scratch;

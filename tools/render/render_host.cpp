@@ -4,11 +4,46 @@
 #include <cstdio>
 
 #include "platform/portable/user_host.h"
+#include "platform/win32.h"
 
 namespace render {
 
 using portable::CapturedFrame;
 using portable::HostEvent;
+
+namespace {
+
+// The last clock time an item keeps the program's display in question: a hold lasts its length.
+DWORD itemEndMs(const ScriptItem& item) {
+    if (item.kind == ScriptItem::Kind::Fault && item.fault.kind == portable::HeadlessFault::Kind::HoldDisplay)
+        return static_cast<DWORD>(std::min<std::uint64_t>(std::uint64_t{item.atMs} + item.fault.durationMs, 0xFFFFFFFFu));
+    return item.atMs;
+}
+
+// A box takes its own buttons, IDOK and IDCANCEL (Enter and Esc, or its close box).
+bool takesAnswer(const portable::DialogContent& content, int answer) {
+    if (answer == IDOK || answer == IDCANCEL) return true;
+    return std::any_of(content.buttons.begin(), content.buttons.end(),
+                       [answer](const portable::DialogButton& b) { return b.id == answer; });
+}
+
+// "ok, cancel or 1004 ("MORVENWORKS")".
+void say(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+std::string answersOf(const portable::DialogContent& content) {
+    std::string text = "ok";
+    for (std::size_t i = 0; i <= content.buttons.size(); ++i) {
+        const bool last = i == content.buttons.size();
+        text += last ? " or " : ", ";
+        text += i == 0 ? "cancel" : std::to_string(content.buttons[i - 1].id) + " (\"" + content.buttons[i - 1].label + "\")";
+    }
+    return text;
+}
+
+}  // namespace
 
 RenderHost::RenderHost(portable::HeadlessConfig config, std::uint64_t frameLimit, CaptureSelection capture,
                        FrameSink sink)
@@ -18,6 +53,7 @@ RenderHost::RenderHost(portable::HeadlessConfig config, std::uint64_t frameLimit
 
 void RenderHost::addScript(const std::vector<ScriptItem>& items) {
     for (const ScriptItem& item : items) {
+        scriptEndMs_ = std::max(scriptEndMs_, itemEndMs(item));
         switch (item.kind) {
             case ScriptItem::Kind::Event: schedule(item.atMs, item.event); break;
             case ScriptItem::Kind::Fault: scheduleFault(item.atMs, item.fault); break;
@@ -54,6 +90,7 @@ void RenderHost::present(const portable::PixelView& primary, const RECT& area, b
     // Only frames that are kept are converted to RGB.
     setFrameCallback(keepsFrame(index) ? callback_ : FrameCallback{});
     HeadlessHost::present(primary, area, fullScreen);
+    sleptSinceFrameMs_ = 0;
     if (frameLimit_ != 0 && index + 1 >= frameLimit_) requestClose();
 }
 
@@ -64,6 +101,24 @@ void RenderHost::onFrame(const CapturedFrame& frame) {
     }
     if (sinkFailed_ || sink_(frame)) return;
     sinkFailed_ = true;
+    requestClose();
+}
+
+void RenderHost::sleep(DWORD ms) {
+    HeadlessHost::sleep(ms);
+    sleptSinceFrameMs_ += ms;
+    checkForStall();
+}
+
+// The program sleeps on every pass of its frame pump, presenting or not; once the script has
+// nothing left to change, a long stretch of those passes without a frame will not end by itself.
+void RenderHost::checkForStall() {
+    if (stalled_ || sleptSinceFrameMs_ < stallLimitMs || now() < scriptEndMs_) return;
+    stalled_ = true;
+    const std::string since = presentCount() == 0 ? "since the start" : "since its last frame";
+    say("tavrelle-render: the program has presented no frame for " + std::to_string(stallLimitMs) +
+                  " ms of its clock (" + since + ") and the script has nothing left; the run ends at " +
+                  std::to_string(now()) + " ms");
     requestClose();
 }
 
@@ -81,8 +136,8 @@ void RenderHost::carryOut(const ScriptItem& action) {
         return;
     }
     if (!portable::chooseMenuItem(portable::mainWindow(), action.menuId)) {
-        std::fprintf(stderr, "tavrelle-render: at %lu ms the window has no menu item %u\n",
-                     static_cast<unsigned long>(now()), action.menuId);
+        say("tavrelle-render: at " + std::to_string(now()) + " ms the window has no menu item " +
+                      std::to_string(action.menuId));
     }
 }
 
@@ -99,9 +154,22 @@ bool RenderHost::pollEvent(HostEvent& event) {
 }
 
 int RenderHost::messageBox(const std::string& text, const std::string& caption, UINT type) {
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::fflush(stderr);
+    say(text);
     return HeadlessHost::messageBox(text, caption, type);
+}
+
+int RenderHost::runDialog(const portable::DialogContent& content) {
+    const int answer = HeadlessHost::runDialog(content);
+    if (content.unanswered != 0 || takesAnswer(content, answer)) return answer;
+    // A person can only press the box's buttons or close it: the answer is a mistake of the
+    // command line, said now rather than after a run that could never go on.
+    answerRefused_ = true;
+    const std::string name = content.texts.empty() ? content.caption : content.texts.front();
+    say("tavrelle-render: at " + std::to_string(now()) + " ms the box \"" + name +
+                  "\" has no button for --answer " + (answerName_.empty() ? std::to_string(answer) : answerName_) +
+                  " (" + std::to_string(answer) + "); it takes " + answersOf(content));
+    requestClose();
+    return IDCANCEL;  // closed, as a person would close it
 }
 
 }  // namespace render

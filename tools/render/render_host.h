@@ -4,11 +4,19 @@
 // in the middle of the client area, a menu choice), and prints every message box on standard
 // error as the program shows it. A deferred item whose time passes while the program waits for
 // input (a minimised window) is carried out when the program looks for input again.
+//
+// Two ends a run can meet that are not the program's own:
+// - a stall: the program keeps running but presents nothing (its window lies off a tiny desktop,
+//   say) for stallLimitMs of its clock after the script's last item; the run then ends, so that
+//   no run goes on for ever;
+// - an answer a dialog has no button for (--answer no for the About box): a usage error, said at
+//   once; the box is closed as a person would close it and the run ends.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/portable/headless.h"
@@ -16,6 +24,9 @@
 #include "tools/render/render_script.h"
 
 namespace render {
+
+// Clock time without a presented frame after which a run is taken to have stalled.
+inline constexpr DWORD stallLimitMs = 10000;
 
 class RenderHost : public portable::HeadlessHost {
 public:
@@ -29,14 +40,20 @@ public:
     void addScript(const std::vector<ScriptItem>& items);
     // Closes the window at clock time `atMs`, as its close box does.
     void closeAt(DWORD atMs);
+    // How --answer was written, for the message when a dialog cannot take it.
+    void setAnswerName(std::string name) { answerName_ = std::move(name); }
 
     // With CaptureSelection::Last: the last frame presented (nothing when none was).
     const std::optional<portable::CapturedFrame>& lastFrame() const { return last_; }
     bool sinkFailed() const { return sinkFailed_; }
+    bool stalled() const { return stalled_; }
+    bool answerRefused() const { return answerRefused_; }
 
     void present(const portable::PixelView& primary, const RECT& area, bool fullScreen) override;
     bool pollEvent(portable::HostEvent& event) override;
+    void sleep(DWORD ms) override;
     int messageBox(const std::string& text, const std::string& caption, UINT type) override;
+    int runDialog(const portable::DialogContent& content) override;
 
 private:
     void onFrame(const portable::CapturedFrame& frame);
@@ -44,6 +61,7 @@ private:
     void requestClose();
     void runDueActions();
     void carryOut(const ScriptItem& action);
+    void checkForStall();
 
     std::uint64_t frameLimit_;
     CaptureSelection capture_;
@@ -54,6 +72,11 @@ private:
     bool closeRequested_ = false;
     std::vector<ScriptItem> actions_;  // ClickAtCentre and Menu items, by time
     std::size_t nextAction_ = 0;
+    DWORD scriptEndMs_ = 0;              // the last moment the script names (a hold's end included)
+    std::uint64_t sleptSinceFrameMs_ = 0;  // clock the program slept since its last present
+    bool stalled_ = false;
+    bool answerRefused_ = false;
+    std::string answerName_;
 };
 
 }  // namespace render

@@ -31,6 +31,7 @@ namespace {
 
 constexpr int statusBadOptions = 2;
 constexpr int statusOutputFailed = 1;
+constexpr int statusNoFrames = 3;
 
 int badOptions(const std::string& message) {
     std::fprintf(stderr, "tavrelle-render: %s\nTry 'tavrelle-render --help' for the options.\n", message.c_str());
@@ -89,7 +90,6 @@ public:
         if (y4m_ && !y4m_->finish()) return fail("cannot finish " + y4mName_ + ": " + reasonOf(errno));
         return true;
     }
-    std::uint64_t written() const { return written_; }
 
 private:
     bool fail(const std::string& error) {
@@ -178,11 +178,12 @@ int main(int argc, char** argv) {
         defaultRate(o, numerator, denominator);
         y4m = std::make_unique<render::Y4mStream>(file, numerator, denominator, o.realClock);
     }
-    FrameOutput output(std::move(png), o.pngNumbersWritten, std::move(y4m), y4mName);
 
     const std::uint64_t frameLimit = o.untilMs ? 0 : o.frames;
+    FrameOutput output(std::move(png), o.pngNumbersWritten, std::move(y4m), y4mName);
     render::RenderHost host(hostConfig(o), frameLimit, o.capture,
                             [&output](const portable::CapturedFrame& frame) { return output.write(frame); });
+    host.setAnswerName(o.answerName);
     // The display accepts exactly the listed modes, its own desktop mode included only if listed.
     const std::vector<portable::DisplayMode> modes = render::acceptedModes(o);
     if (std::find(modes.begin(), modes.end(), o.desktop) == modes.end())
@@ -201,7 +202,6 @@ int main(int argc, char** argv) {
     if (o.capture.kind == render::CaptureSelection::Kind::Last && host.lastFrame())
         outputFailed = !output.write(*host.lastFrame()) || outputFailed;
     if (!outputFailed) outputFailed = !output.finish();
-    if (host.presentCount() == 0) std::fprintf(stderr, "tavrelle-render: the program presented no frame\n");
     if (y4mFile) {
         errno = 0;
         if (std::fclose(y4mFile.release()) != 0) {
@@ -209,6 +209,9 @@ int main(int argc, char** argv) {
             outputFailed = true;
         }
     }
+    if (host.presentCount() == 0) std::fprintf(stderr, "tavrelle-render: the program presented no frame\n");
+    if (host.answerRefused()) return statusBadOptions;
     if (outputFailed) return statusOutputFailed;
+    if (host.presentCount() == 0 || host.stalled()) return statusNoFrames;
     return status;
 }

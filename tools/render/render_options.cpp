@@ -148,6 +148,7 @@ std::string OptionReader::apply(std::string_view name, std::string_view value) {
         const std::optional<int> id = parseAnswer(value);
         if (!id) return "--answer needs a button: ok, cancel, abort, retry, ignore, yes, no or a number, not '" + v + "'";
         o_.answer = *id;
+        o_.answerName = v;
     } else {
         return "unknown option '" + std::string(name) + "'";
     }
@@ -246,6 +247,8 @@ Display
 Length of the run (the window is then closed as by its close box)
   --frames N            stop after N presented frames (default 1)
   --until MS            stop when the clock reaches MS milliseconds
+A run also ends when the program presents no frame for 10000 ms of its clock
+after the script's last item (its window lies off a tiny desktop, say).
 Output (frames are numbered from 0, the first presented frame)
   --capture WHICH       all, last (default), every:K (frames 0, K, 2K, ...) or N,N,...
   --png PATTERN         write each captured frame as a PNG; PATTERN holds one %d
@@ -260,11 +263,11 @@ Output (frames are numbered from 0, the first presented frame)
                         and lists, 100:K for every:K; the clock paces frames 10 ms apart).
                         With --real-clock each captured frame is repeated or dropped
                         by its clock time, so that the stream plays at the real pace
-A frame is what a person would see: in a window its client area, in full screen the
-whole display, as 8-bit RGB.
+A frame is what a person would see: in a window its client area (the part on the
+desktop), in full screen the whole display, as 8-bit RGB.
 Input and faults
   --script TEXT         timed items "MS ACTION [ARGS]", separated by ; or new lines
-  --script-file FILE    the same, read from FILE
+  --script-file FILE    the same, read from FILE (errors name FILE:LINE)
       key NAME | keydown NAME | keyup NAME   NAME: a-z, 0-9, esc, enter, space, tab,
                         backspace, left, right, up, down, f1-f12, with alt+ shift+ ctrl+
       click left|right [X Y]   screen point, default the middle of the client area
@@ -276,11 +279,15 @@ Other
   --real-clock          follow the real clock (default: a virtual clock that only
                         Sleep moves, so that two runs give the same bytes)
   --answer ID           the button message boxes and the About box return: ok
-                        (default), cancel, abort, retry, ignore, yes, no or a number
+                        (default), cancel, abort, retry, ignore, yes, no or a number.
+                        The About box takes ok, cancel and its site button (1004);
+                        any other answer ends the run when the box comes up (status 2)
   --help                this text
 
-The text of every message box goes to standard error. The exit status is the
-program's own; 2 for bad options, 1 when output cannot be written.
+The text of every message box goes to standard error. Exit status: the program's
+own; 2 for bad options or an answer a box cannot take; 1 when output cannot be
+written (the reason follows the file's name); 3 when the program presented no
+frame, or stopped presenting frames before the run's end.
 )";
 }
 

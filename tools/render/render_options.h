@@ -27,7 +27,8 @@ struct RenderOptions {
     std::string scriptText;  // --script, or empty
     std::string scriptFile;  // --script-file, or empty
     bool realClock = false;
-    int answer = 1;  // IDOK
+    int answer = 1;            // IDOK
+    std::string answerName = "ok";  // as the command line wrote it
     bool help = false;
 };
 
