@@ -15,7 +15,7 @@ TEST(RenderOptions, HelpListsTheOptionsAndRunsNothing) {
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--desktop", "--modes", "--frames", "--until", "--capture", "--png", "--png-numbers",
                                "--y4m", "--y4m-rate", "--script", "--script-file", "--real-clock", "--answer",
-                               "--help"})
+                               "--progress", "--no-progress", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     EXPECT_TRUE(scratch.files().empty());
 }
@@ -63,6 +63,26 @@ TEST(RenderOptions, PngNumbersNeedPngFiles) {
     const ToolResult r = runTool({"--png-numbers", "written"}, scratch.dir());
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--png-numbers needs --png"), std::string::npos) << r.err;
+}
+
+// A progress line, forced on: redrawn in place on standard error, ended by a newline. The run
+// follows the real clock so that it lasts longer than the second before the line first shows.
+TEST(RenderOptions, ProgressCanBeForcedOnAndIsSilentByDefaultOffATerminal) {
+    Scratch scratch;
+    const std::vector<std::string> run{"--real-clock", "--until", "1600"};
+    const ToolResult quiet = runTool(run, scratch.dir());
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+    std::vector<std::string> forced = run;
+    forced.push_back("--progress");
+    const ToolResult shown = runTool(forced, scratch.dir());
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.err.rfind("\rtavrelle-render: clock ", 0), 0u) << shown.err;
+    EXPECT_NE(shown.err.find(" of 1600 ms ("), std::string::npos) << shown.err;
+    EXPECT_EQ(shown.err.back(), '\n');
+    forced.push_back("--no-progress");  // the last word counts
+    const ToolResult silenced = runTool(forced, scratch.dir());
+    EXPECT_EQ(silenced.err, "");
 }
 
 struct BadCase {

@@ -1,7 +1,6 @@
 #include "tools/render/render_host.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/portable/user_host.h"
 #include "platform/win32.h"
@@ -28,11 +27,6 @@ bool takesAnswer(const portable::DialogContent& content, int answer) {
 }
 
 // "ok, cancel or 1004 ("MORVENWORKS")".
-void say(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
-}
-
 std::string answersOf(const portable::DialogContent& content) {
     std::string text = "ok";
     for (std::size_t i = 0; i <= content.buttons.size(); ++i) {
@@ -46,8 +40,12 @@ std::string answersOf(const portable::DialogContent& content) {
 }  // namespace
 
 RenderHost::RenderHost(portable::HeadlessConfig config, std::uint64_t frameLimit, CaptureSelection capture,
-                       FrameSink sink)
-    : HeadlessHost(std::move(config)), frameLimit_(frameLimit), capture_(std::move(capture)), sink_(std::move(sink)) {
+                       FrameSink sink, ProgressLine& progress)
+    : HeadlessHost(std::move(config)),
+      frameLimit_(frameLimit),
+      capture_(std::move(capture)),
+      sink_(std::move(sink)),
+      progress_(progress) {
     callback_ = [this](const CapturedFrame& frame) { onFrame(frame); };
 }
 
@@ -91,6 +89,7 @@ void RenderHost::present(const portable::PixelView& primary, const RECT& area, b
     setFrameCallback(keepsFrame(index) ? callback_ : FrameCallback{});
     HeadlessHost::present(primary, area, fullScreen);
     sleptSinceFrameMs_ = 0;
+    progress_.update(presentCount(), now());
     if (frameLimit_ != 0 && index + 1 >= frameLimit_) requestClose();
 }
 
@@ -107,6 +106,7 @@ void RenderHost::onFrame(const CapturedFrame& frame) {
 void RenderHost::sleep(DWORD ms) {
     HeadlessHost::sleep(ms);
     sleptSinceFrameMs_ += ms;
+    progress_.update(presentCount(), now());
     checkForStall();
 }
 
@@ -116,7 +116,7 @@ void RenderHost::checkForStall() {
     if (stalled_ || sleptSinceFrameMs_ < stallLimitMs || now() < scriptEndMs_) return;
     stalled_ = true;
     const std::string since = presentCount() == 0 ? "since the start" : "since its last frame";
-    say("tavrelle-render: the program has presented no frame for " + std::to_string(stallLimitMs) +
+    progress_.say("tavrelle-render: the program has presented no frame for " + std::to_string(stallLimitMs) +
                   " ms of its clock (" + since + ") and the script has nothing left; the run ends at " +
                   std::to_string(now()) + " ms");
     requestClose();
@@ -136,7 +136,7 @@ void RenderHost::carryOut(const ScriptItem& action) {
         return;
     }
     if (!portable::chooseMenuItem(portable::mainWindow(), action.menuId)) {
-        say("tavrelle-render: at " + std::to_string(now()) + " ms the window has no menu item " +
+        progress_.say("tavrelle-render: at " + std::to_string(now()) + " ms the window has no menu item " +
                       std::to_string(action.menuId));
     }
 }
@@ -154,7 +154,7 @@ bool RenderHost::pollEvent(HostEvent& event) {
 }
 
 int RenderHost::messageBox(const std::string& text, const std::string& caption, UINT type) {
-    say(text);
+    progress_.say(text);
     return HeadlessHost::messageBox(text, caption, type);
 }
 
@@ -165,7 +165,7 @@ int RenderHost::runDialog(const portable::DialogContent& content) {
     // command line, said now rather than after a run that could never go on.
     answerRefused_ = true;
     const std::string name = content.texts.empty() ? content.caption : content.texts.front();
-    say("tavrelle-render: at " + std::to_string(now()) + " ms the box \"" + name +
+    progress_.say("tavrelle-render: at " + std::to_string(now()) + " ms the box \"" + name +
                   "\" has no button for --answer " + (answerName_.empty() ? std::to_string(answer) : answerName_) +
                   " (" + std::to_string(answer) + "); it takes " + answersOf(content));
     requestClose();

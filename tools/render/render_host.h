@@ -21,6 +21,7 @@
 
 #include "platform/portable/headless.h"
 #include "tools/render/capture_selection.h"
+#include "tools/render/progress_line.h"
 #include "tools/render/render_script.h"
 
 namespace render {
@@ -33,8 +34,10 @@ public:
     // Receives each captured frame; false when the frame could not be written (the run then ends).
     using FrameSink = std::function<bool(const portable::CapturedFrame&)>;
 
-    // frameLimit: the window is closed after this many presents (0: no limit).
-    RenderHost(portable::HeadlessConfig config, std::uint64_t frameLimit, CaptureSelection capture, FrameSink sink);
+    // frameLimit: the window is closed after this many presents (0: no limit). `progress` is not
+    // owned; everything the host says goes through it.
+    RenderHost(portable::HeadlessConfig config, std::uint64_t frameLimit, CaptureSelection capture, FrameSink sink,
+               ProgressLine& progress);
 
     // Queues the script's items at their clock times.
     void addScript(const std::vector<ScriptItem>& items);
@@ -66,6 +69,7 @@ private:
     std::uint64_t frameLimit_;
     CaptureSelection capture_;
     FrameSink sink_;
+    ProgressLine& progress_;
     FrameCallback callback_;
     std::optional<portable::CapturedFrame> last_;
     bool sinkFailed_ = false;

@@ -22,6 +22,7 @@
 #include "tools/render/frame_file_pattern.h"
 #include "tools/render/mode_text.h"
 #include "tools/render/png_file.h"
+#include "tools/render/progress_line.h"
 #include "tools/render/render_host.h"
 #include "tools/render/render_options.h"
 #include "tools/render/render_script.h"
@@ -63,11 +64,12 @@ bool readWholeFile(const std::string& path, std::string& text, std::string& reas
 class FrameOutput {
 public:
     FrameOutput(std::optional<render::FrameFilePattern> png, bool pngNumbersWritten,
-                std::unique_ptr<render::Y4mStream> y4m, std::string y4mName)
+                std::unique_ptr<render::Y4mStream> y4m, std::string y4mName, render::ProgressLine& progress)
         : png_(std::move(png)),
           pngNumbersWritten_(pngNumbersWritten),
           y4m_(std::move(y4m)),
-          y4mName_(std::move(y4mName)) {}
+          y4mName_(std::move(y4mName)),
+          progress_(progress) {}
 
     bool write(const portable::CapturedFrame& frame) {
         if (png_) {
@@ -93,7 +95,7 @@ public:
 
 private:
     bool fail(const std::string& error) {
-        std::fprintf(stderr, "tavrelle-render: %s\n", error.c_str());
+        progress_.say("tavrelle-render: " + error);
         return false;
     }
 
@@ -101,6 +103,7 @@ private:
     bool pngNumbersWritten_;
     std::unique_ptr<render::Y4mStream> y4m_;
     std::string y4mName_;
+    render::ProgressLine& progress_;
     std::uint64_t written_ = 0;
 };
 
@@ -180,9 +183,11 @@ int main(int argc, char** argv) {
     }
 
     const std::uint64_t frameLimit = o.untilMs ? 0 : o.frames;
-    FrameOutput output(std::move(png), o.pngNumbersWritten, std::move(y4m), y4mName);
+    render::ProgressLine progress(o.progress, frameLimit, o.untilMs);
+    FrameOutput output(std::move(png), o.pngNumbersWritten, std::move(y4m), y4mName, progress);
     render::RenderHost host(hostConfig(o), frameLimit, o.capture,
-                            [&output](const portable::CapturedFrame& frame) { return output.write(frame); });
+                            [&output](const portable::CapturedFrame& frame) { return output.write(frame); },
+                            progress);
     host.setAnswerName(o.answerName);
     // The display accepts exactly the listed modes, its own desktop mode included only if listed.
     const std::vector<portable::DisplayMode> modes = render::acceptedModes(o);
@@ -197,6 +202,7 @@ int main(int argc, char** argv) {
     const int status = WinMain(nullptr, nullptr, noArguments, SW_SHOWDEFAULT);
     portable::installResourceTable(nullptr);
     portable::installHost(nullptr);
+    progress.finish();
 
     bool outputFailed = host.sinkFailed();
     if (o.capture.kind == render::CaptureSelection::Kind::Last && host.lastFrame())
@@ -205,11 +211,11 @@ int main(int argc, char** argv) {
     if (y4mFile) {
         errno = 0;
         if (std::fclose(y4mFile.release()) != 0) {
-            std::fprintf(stderr, "tavrelle-render: cannot finish %s: %s\n", y4mName.c_str(), reasonOf(errno).c_str());
+            progress.say("tavrelle-render: cannot finish " + y4mName + ": " + reasonOf(errno));
             outputFailed = true;
         }
     }
-    if (host.presentCount() == 0) std::fprintf(stderr, "tavrelle-render: the program presented no frame\n");
+    if (host.presentCount() == 0) progress.say("tavrelle-render: the program presented no frame");
     if (host.answerRefused()) return statusBadOptions;
     if (outputFailed) return statusOutputFailed;
     if (host.presentCount() == 0 || host.stalled()) return statusNoFrames;

@@ -99,6 +99,10 @@ std::string OptionReader::apply(std::string_view name, std::string_view value) {
         o_.help = true;
     } else if (name == "--real-clock") {
         o_.realClock = true;
+    } else if (name == "--progress") {
+        o_.progress = ProgressLine::Mode::On;
+    } else if (name == "--no-progress") {
+        o_.progress = ProgressLine::Mode::Off;
     } else if (name == "--png-numbers") {
         if (value == "written") o_.pngNumbersWritten = true;
         else if (value == "presented") o_.pngNumbersWritten = false;
@@ -282,6 +286,8 @@ Other
                         (default), cancel, abort, retry, ignore, yes, no or a number.
                         The About box takes ok, cancel and its site button (1004);
                         any other answer ends the run when the box comes up (status 2)
+  --progress            show a progress line on standard error during a long run
+  --no-progress         never show it (default: only when standard error is a terminal)
   --help                this text
 
 The text of every message box goes to standard error. Exit status: the program's

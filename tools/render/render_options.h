@@ -9,6 +9,7 @@
 
 #include "platform/portable/host.h"
 #include "tools/render/capture_selection.h"
+#include "tools/render/progress_line.h"
 
 namespace render {
 
@@ -29,6 +30,7 @@ struct RenderOptions {
     bool realClock = false;
     int answer = 1;            // IDOK
     std::string answerName = "ok";  // as the command line wrote it
+    ProgressLine::Mode progress = ProgressLine::Mode::Auto;
     bool help = false;
 };
 
