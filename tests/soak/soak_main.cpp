@@ -12,7 +12,10 @@
 namespace {
 
 int printScript(std::uint32_t seed, DWORD episodeMs) {
-    for (const soak::SoakItem& item : soak::makeSoakScript(seed, episodeMs).items) {
+    const soak::SoakScript script = soak::makeSoakScript(seed, episodeMs);
+    std::printf("desktop %dx%d, the About box answered %d\n", script.desktopWidth, script.desktopHeight,
+                script.aboutAnswer);
+    for (const soak::SoakItem& item : script.items) {
         std::printf("%6u %-24s", item.atMs, soak::soakKindName(item.kind));
         if (item.untilMs != item.atMs) std::printf(" until %u", item.untilMs);
         if (item.kind == soak::SoakKind::ChangeModeElsewhere || item.kind == soak::SoakKind::RefuseMode)
@@ -38,12 +41,14 @@ int main(int argc, char** argv) {
     soak::SoakTotals totals;
     for (int i = 0; i < episodes; ++i) {
         const std::uint32_t seed = firstSeed + static_cast<std::uint32_t>(i);
-        const soak::SoakEpisode e =
-            soak::runSoakEpisode(soak::makeSoakScript(seed, episodeMs), soak::soakDesktopLayout(i));
+        const soak::SoakScript script = soak::makeSoakScript(seed, episodeMs);
+        const soak::SoakEpisode e = soak::runSoakEpisode(script, soak::soakDesktopLayout(i));
         soak::addEpisode(totals, e);
         for (const std::string& p : e.problems) std::printf("problem: seed %u: %s\n", seed, p.c_str());
-        std::printf("episode %d (seed %u, %d-bit desktop): frames %llu, faults %d, inputs %d, recoveries %d", i + 1,
-                    seed, soak::soakDesktopLayout(i) == portable::PixelLayout::Xrgb8888 ? 32 : 16,
+        std::printf("episode %d (seed %u, %dx%dx%d desktop, About answered %d): frames %llu, faults %d, inputs %d, "
+                    "recoveries %d",
+                    i + 1, seed, script.desktopWidth, script.desktopHeight,
+                    soak::soakDesktopLayout(i) == portable::PixelLayout::Xrgb8888 ? 32 : 16, script.aboutAnswer,
                     static_cast<unsigned long long>(e.framesPresented), e.faultsInjected, e.inputsInjected,
                     e.recoveries);
         if (e.misSizedFrames)

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/portable/shell.h"
 #include "platform/win32.h"
 #include "shell/player_state.h"
+#include "shell/resource_ids.h"
 #include "tests/present/program_run.h"
 
 namespace soak {
@@ -75,6 +77,9 @@ void schedule(ProgramRun& run, const SoakItem& item) {
         case SoakKind::OverlayClick:
             run.click(item.atMs, 0);
             break;
+        case SoakKind::AboutBox:
+            run.chooseMenu(item.atMs, commandAbout);  // only the window has the menu
+            break;
     }
 }
 
@@ -110,9 +115,29 @@ bool refusalAround(const SoakScript& script, DWORD at) {
     return false;
 }
 
-void checkBoxes(const ProgramRun& run, SoakEpisode& episode) {
+// The About box: shown when asked for, answered once, and closed by the host at most once more
+// when the answer is none of its own.
+bool isAboutBox(const portable::RecordedBox& box) {
+    return box.kind == portable::RecordedBox::Kind::Dialog && !box.texts.empty() && box.texts.front() == "About";
+}
+
+void checkBoxes(const ProgramRun& run, const SoakScript& script, SoakEpisode& episode) {
     const auto& boxes = run.host.boxes();
+    const int asked = static_cast<int>(std::count_if(script.items.begin(), script.items.end(), [](const SoakItem& i) {
+        return i.kind == SoakKind::AboutBox;
+    }));
+    const bool ownAnswer = script.aboutAnswer == IDOK || script.aboutAnswer == IDCANCEL || script.aboutAnswer == aboutWebButtonId;
+    int aboutBoxes = 0;
+    int errorBoxes = 0;
     for (const portable::RecordedBox& box : boxes) {
+        if (isAboutBox(box)) {
+            ++aboutBoxes;
+            if (box.answer != script.aboutAnswer || box.unanswered != (ownAnswer ? 0 : 1))
+                episode.problems.push_back("the About box answered " + std::to_string(box.answer) + " was asked " +
+                                           std::to_string(box.unanswered + 1) + " times");
+            continue;
+        }
+        ++errorBoxes;
         const std::string text = box.texts.empty() ? std::string() : box.texts.front();
         int code = 0;
         for (int c : {2, 3})
@@ -124,8 +149,27 @@ void checkBoxes(const ProgramRun& run, SoakEpisode& episode) {
         }
         episode.exitCodeShown = code;
     }
-    if (boxes.size() > 1) episode.problems.push_back(std::to_string(boxes.size()) + " boxes shown");
+    if (errorBoxes > 1) episode.problems.push_back(std::to_string(errorBoxes) + " error boxes shown");
+    if (aboutBoxes > asked)
+        episode.problems.push_back(std::to_string(aboutBoxes) + " About boxes for " + std::to_string(asked) + " asked");
+    episode.errorBoxes = errorBoxes;
+    episode.aboutBoxes = aboutBoxes;
 }
+
+// The web link the About box's button opens is recorded, not handed to the desktop.
+class LaunchRecorder {
+public:
+    LaunchRecorder() {
+        portable::setProcessLauncher([this](const std::vector<std::string>&) {
+            ++launches;
+            return 0;
+        });
+    }
+    ~LaunchRecorder() { portable::setProcessLauncher({}); }
+    LaunchRecorder(const LaunchRecorder&) = delete;
+    LaunchRecorder& operator=(const LaunchRecorder&) = delete;
+    int launches = 0;
+};
 
 }  // namespace
 
@@ -133,16 +177,24 @@ SoakEpisode runSoakEpisode(const SoakScript& script, portable::PixelLayout deskt
     SoakEpisode episode;
     episode.seed = script.seed;
 
-    ProgramRun run(testing_support::desktopConfig(1024, 768, desktopLayout, script.endMs));
+    LaunchRecorder webLinks;
+    portable::HeadlessConfig config =
+        testing_support::desktopConfig(script.desktopWidth, script.desktopHeight, desktopLayout, script.endMs);
+    config.fullScreenModes.push_back({640, 480, portable::PixelLayout::Rgb888, 60});  // a small listed mode
+    config.dialogAnswer = script.aboutAnswer;
+    ProgramRun run(config);
     std::vector<DWORD> frameTimes;
     // A full-screen frame is the whole display: the size the program lays its frame out for.
     std::uint64_t misSizedFrames = 0;
     DWORD firstMisSizedMs = 0;
+    std::uint64_t unpaintedFrames = 0;
+    DWORD firstUnpaintedMs = 0;
     run.onFrame = [&](const portable::CapturedFrame& frame) {
         frameTimes.push_back(frame.timeMs);
         if (frame.fullScreen && (frame.width != playerState.displayWidth || frame.height != playerState.displayHeight)) {
             if (misSizedFrames++ == 0) firstMisSizedMs = frame.timeMs;
         }
+        if (testing_support::showsUnpaintedMemory(frame) && unpaintedFrames++ == 0) firstUnpaintedMs = frame.timeMs;
     };
     for (const SoakItem& item : script.items) schedule(run, item);
 
@@ -157,17 +209,23 @@ SoakEpisode runSoakEpisode(const SoakScript& script, portable::PixelLayout deskt
     if (misSizedFrames > 0)
         episode.problems.push_back(std::to_string(misSizedFrames) + " full-screen frames from " +
                                    std::to_string(firstMisSizedMs) + " ms on differ from the display size the program uses");
+    if (unpaintedFrames > 0)
+        episode.problems.push_back(std::to_string(unpaintedFrames) + " frames from " + std::to_string(firstUnpaintedMs) +
+                                   " ms on show surface memory nobody painted");
     if (episode.status != 0) episode.problems.push_back("WinMain returned " + std::to_string(episode.status));
-    checkBoxes(run, episode);
+    checkBoxes(run, script, episode);
+    if (webLinks.launches != (script.aboutAnswer == aboutWebButtonId ? episode.aboutBoxes : 0))
+        episode.problems.push_back("the web link was opened " + std::to_string(webLinks.launches) + " times for " +
+                                   std::to_string(episode.aboutBoxes) + " About boxes");
 
     if (!episode.endedEarly) {
-        if (!run.host.boxes().empty()) episode.problems.push_back("a box was shown although the run went to its end");
+        if (episode.errorBoxes != 0) episode.problems.push_back("a box was shown although the run went to its end");
     } else {
         const std::string when = " at " + std::to_string(episode.endedAtMs) + " ms";
         if (!refusalAround(script, episode.endedAtMs))
             episode.problems.push_back("ended" + when + " with nothing refused");
-        const std::size_t expectedBoxes = windowedAtEnd ? 1 : 0;
-        if (run.host.boxes().size() != expectedBoxes)
+        const int expectedBoxes = windowedAtEnd ? 1 : 0;
+        if (episode.errorBoxes != expectedBoxes)
             episode.problems.push_back(std::string("ended") + when + (windowedAtEnd ? " in the window without the error box"
                                                                                     : " in full screen with a box"));
     }

@@ -1,7 +1,8 @@
 // Runs the whole program under the headless host through a soak script and checks how it went:
 // it ends only at the script's end or through a defined fatal exit (with the error box that exit
 // shows, and only while a refusal made it possible), presents frames again after every fault it
-// recovers from, and lays every full-screen frame out for the display it is shown on.
+// recovers from, lays every full-screen frame out for the display it is shown on, never shows
+// surface memory nobody painted, and asks the About box no more often than a person would.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,8 @@ struct SoakEpisode {
     // the frame out for (a problem when there is any).
     std::uint64_t misSizedFrames = 0;
     DWORD firstMisSizedMs = 0;
+    int errorBoxes = 0;  // the error box of a fatal exit
+    int aboutBoxes = 0;  // About boxes shown
     std::vector<std::string> problems;  // empty when the run went as the program defines
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <random>
 
+#include "platform/win32.h"
+
 namespace soak {
 
 namespace {
@@ -11,14 +13,27 @@ using portable::DisplayMode;
 using portable::PixelLayout;
 using portable::SurfaceKind;
 
-// Modes another program may set, and modes the display may refuse: the desktop's own and the two
-// fixed full-screen fallbacks, none smaller than the 720 x 540 canvas.
+// Modes another program may set, and modes the display may refuse: the desktop's own, the two
+// fixed full-screen fallbacks, and modes smaller than the 720 x 540 canvas (some listed, some
+// not), none so small that a window at its corner shows nothing.
 const DisplayMode soakModes[] = {
-    {1024, 768, PixelLayout::Xrgb8888, 60},
-    {1024, 768, PixelLayout::Rgb565, 60},
-    {800, 600, PixelLayout::Xrgb8888, 60},
-    {800, 600, PixelLayout::Rgb565, 60},
+    {1024, 768, PixelLayout::Xrgb8888, 60}, {1024, 768, PixelLayout::Rgb565, 60},
+    {800, 600, PixelLayout::Xrgb8888, 60},  {800, 600, PixelLayout::Rgb565, 60},
+    {640, 480, PixelLayout::Xrgb8888, 60},  {640, 480, PixelLayout::Rgb888, 60},
+    {320, 240, PixelLayout::Rgb565, 60},    {1600, 64, PixelLayout::Xrgb8888, 60},
 };
+constexpr std::uint32_t soakModeCount = sizeof(soakModes) / sizeof(soakModes[0]);
+
+// Desktops, the usual size more often than the small ones.
+struct DesktopSize {
+    int width, height;
+};
+const DesktopSize soakDesktops[] = {{1024, 768}, {1024, 768}, {1024, 768}, {800, 600}, {640, 480}, {320, 240}};
+constexpr std::uint32_t soakDesktopCount = sizeof(soakDesktops) / sizeof(soakDesktops[0]);
+
+// The About box's own answers (OK, Cancel, its site button) and ones it has no button for.
+const int soakAnswers[] = {IDOK, IDCANCEL, 1004, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO, 99, 0xFFFF};
+constexpr std::uint32_t soakAnswerCount = sizeof(soakAnswers) / sizeof(soakAnswers[0]);
 
 const SurfaceKind soakSurfaceKinds[] = {SurfaceKind::WindowedPrimary, SurfaceKind::FlipChain,
                                         SurfaceKind::OffscreenVideo, SurfaceKind::OffscreenSystem,
@@ -43,6 +58,7 @@ constexpr int kindWeights[soakKindCount] = {
     3,  // InfoLineKey
     3,  // OverlayKey
     3,  // OverlayClick
+    2,  // AboutBox
 };
 
 class Draw {
@@ -73,7 +89,7 @@ const char* soakKindName(SoakKind kind) {
     static const char* const names[soakKindCount] = {
         "lose-surfaces", "change-mode-elsewhere", "hold-display", "refuse-mode", "refuse-windowed",
         "refuse-surface-kind", "lock-without-memory", "flip-still-drawing", "minimise-and-restore",
-        "deactivate-and-activate", "alt-enter", "key-s", "key-t", "key-m", "key-p", "key-o", "click"};
+        "deactivate-and-activate", "alt-enter", "key-s", "key-t", "key-m", "key-p", "key-o", "click", "about-box"};
     return names[static_cast<int>(kind)];
 }
 
@@ -100,6 +116,10 @@ SoakScript makeSoakScript(std::uint32_t seed, DWORD endMs) {
     script.seed = seed;
     script.endMs = endMs;
     Draw draw(seed);
+    const DesktopSize desktop = soakDesktops[draw.between(0, soakDesktopCount - 1)];
+    script.desktopWidth = desktop.width;
+    script.desktopHeight = desktop.height;
+    script.aboutAnswer = soakAnswers[draw.between(0, soakAnswerCount - 1)];
     // The first item comes after the first frames, so that start-up itself is not refused.
     DWORD t = 200 + draw.between(0, 200);
     while (t + 100 < endMs) {
@@ -109,13 +129,13 @@ SoakScript makeSoakScript(std::uint32_t seed, DWORD endMs) {
         item.untilMs = t;
         switch (item.kind) {
             case SoakKind::ChangeModeElsewhere:
-                item.mode = soakModes[draw.between(0, 3)];
+                item.mode = soakModes[draw.between(0, soakModeCount - 1)];
                 break;
             case SoakKind::HoldDisplay:
                 item.untilMs = t + draw.between(20, 400);
                 break;
             case SoakKind::RefuseMode:
-                item.mode = soakModes[draw.between(0, 3)];
+                item.mode = soakModes[draw.between(0, soakModeCount - 1)];
                 item.untilMs = t + draw.between(50, 800);
                 break;
             case SoakKind::RefuseWindowed:

@@ -30,8 +30,9 @@ enum class SoakKind : std::uint8_t {
     InfoLineKey,       // P
     OverlayKey,        // any other key
     OverlayClick,
+    AboutBox,  // File > About, answered with the episode's answer
 };
-inline constexpr int soakKindCount = 17;
+inline constexpr int soakKindCount = 18;
 
 const char* soakKindName(SoakKind kind);
 
@@ -48,10 +49,15 @@ struct SoakItem {
 struct SoakScript {
     std::uint32_t seed = 0;
     DWORD endMs = 0;
+    int desktopWidth = 1024;  // the user's desktop (its layout comes with the episode)
+    int desktopHeight = 768;
+    int aboutAnswer = 1;      // what the About box is answered with: its own answers or others
     std::vector<SoakItem> items;  // by atMs
 };
 
-// Items of every kind at random gaps up to endMs, drawn from `seed` alone.
+// Items of every kind at random gaps up to endMs, a desktop size and an answer for the About box,
+// drawn from `seed` alone. Desktops and modes go below the 720 x 540 picture, where part of the
+// window still shows; answers include ones the box has no button for.
 SoakScript makeSoakScript(std::uint32_t seed, DWORD endMs);
 
 // The refusals: while one is in force the display may legitimately find no usable mode.
