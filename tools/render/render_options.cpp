@@ -285,9 +285,9 @@ Other
   --answer ID           the button message boxes and the About box return: ok
                         (default), cancel, abort, retry, ignore, yes, no or a number.
                         The About box takes ok, cancel and its site button (1004);
-                        any other answer ends the run when the box comes up (status 2)
+                        another answer ends the run when the box comes up (status 2)
   --progress            show a progress line on standard error during a long run
-  --no-progress         never show it (default: only when standard error is a terminal)
+  --no-progress         never show it (by default it shows on a terminal only)
   --help                this text
 
 The text of every message box goes to standard error. Exit status: the program's
