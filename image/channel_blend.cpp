@@ -1,5 +1,6 @@
 #include "image/channel_blend.h"
 
+#include <initializer_list>
 #include <new>
 
 #include "image/image32.h"
@@ -27,8 +28,15 @@ void copyTable(OwnedArray<std::int32_t>& to, const OwnedArray<std::int32_t>& fro
 
 }  // namespace
 
+bool ChannelScaleTables::complete() const {
+    for (const OwnedArray<std::int32_t>* t : {&takeRed, &takeGreen, &takeBlue, &keepRed, &keepGreen, &keepBlue})
+        if (t->count() != levels) return false;
+    return true;
+}
+
 void ChannelScaleTables::build(double keepR, double takeR, double keepG, double takeG, double keepB,
                                double takeB) {
+    if (!complete()) return;
     for (int i = 0; i < levels; ++i) {
         const double level = static_cast<double>(i);
         takeRed[i] = scaleToLevel(level * takeR);
@@ -47,6 +55,12 @@ void ChannelScaleTables::copyFrom(const ChannelScaleTables& other) {
     copyTable(keepRed, other.keepRed);
     copyTable(keepGreen, other.keepGreen);
     copyTable(keepBlue, other.keepBlue);
+}
+
+bool ChannelBlendTables::complete() const {
+    return scale.complete() && keepRedHigh.count() == ChannelScaleTables::levels &&
+           takeRedHigh.count() == ChannelScaleTables::levels && keepGreenBlue.count() == greenBlueEntries &&
+           takeGreenBlue.count() == greenBlueEntries;
 }
 
 void ChannelBlendTables::build(double wR, double wG, double wB) {
@@ -101,8 +115,14 @@ void ChannelBlend::setWeights(double red, double green, double blue) {
         return;
     }
     if (!tables) {
-        tables = new (std::nothrow) ChannelBlendTables;
-        if (!tables) return;  // previous weights stay
+        // A set whose object or any of its ten arrays is refused is no set: the pointer stays
+        // null and the previous weights stay.
+        auto* made = new (std::nothrow) ChannelBlendTables;
+        if (!made || !made->complete()) {
+            delete made;
+            return;
+        }
+        tables = made;
         tables->build(0.0, 0.0, 0.0);
     } else if (red == weightRed && green == weightGreen && blue == weightBlue) {
         return;

@@ -29,6 +29,9 @@ struct ChannelScaleTables {
     OwnedArray<std::int32_t> keepGreen{levels};
     OwnedArray<std::int32_t> keepBlue{levels};
 
+    // All six tables hold their 256 entries (a refused allocation leaves one empty).
+    bool complete() const;
+    // Fills the six tables; does nothing unless they are complete.
     void build(double keepR, double takeR, double keepG, double takeG, double keepB, double takeB);
     void buildUniform(double keep, double take) { build(keep, take, keep, take, keep, take); }
     // Element-wise copy of every table whose element count matches.
@@ -44,6 +47,8 @@ struct ChannelBlendTables {
     OwnedArray<std::uint16_t> keepGreenBlue{greenBlueEntries};          // keepGreen[g] << 8 | keepBlue[b]
     OwnedArray<std::uint16_t> takeGreenBlue{greenBlueEntries};          // takeGreen[g] << 8 | takeBlue[b]
 
+    // All ten tables hold their entries; a set made with one missing is never used.
+    bool complete() const;
     void build(double weightRed, double weightGreen, double weightBlue);
     // Clips the source rectangle against both images and blends it at (dstX, dstY).
     void blendClipped(Image32& dst, std::int32_t dstX, std::int32_t dstY, const Image32& src,

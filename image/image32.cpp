@@ -1,6 +1,7 @@
 #include "image/image32.h"
 
 #include <cstring>
+#include <new>
 
 #include "image/lcg32.h"
 
@@ -26,17 +27,36 @@ Image32::~Image32() {
     pixels = nullptr;
 }
 
-void Image32::allocate(std::int32_t w, std::int32_t h, std::uint32_t colour) {
+Image32* Image32::create(std::int32_t w, std::int32_t h, std::uint32_t colour) {
+    auto* made = new (std::nothrow) Image32;
+    if (made && made->allocate(w, h, colour)) return made;
+    delete made;
+    return nullptr;
+}
+
+Image32* Image32::createCopy(const Image32& other) {
+    Image32* made = create(other.width, other.height, 0);
+    if (made) made->copyFrom(other);
+    return made;
+}
+
+bool Image32::allocate(std::int32_t w, std::int32_t h, std::uint32_t colour) {
     delete[] pixels;
     pixels = nullptr;
+    width = 0;
+    height = 0;
     // A negative size is treated as empty.
     if (w < 0) w = 0;
     if (h < 0) h = 0;
     const std::int64_t count = static_cast<std::int64_t>(w) * h;
-    if (count > 0) pixels = new std::uint32_t[static_cast<std::size_t>(count)];
+    if (count > 0) {
+        pixels = new (std::nothrow) std::uint32_t[static_cast<std::size_t>(count)];
+        if (!pixels) return false;
+    }
     width = w;
     height = h;
     fill(colour);
+    return true;
 }
 
 std::uint32_t Image32::fill(std::uint32_t colour) {

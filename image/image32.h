@@ -1,5 +1,7 @@
 // Image32: the program's only picture type. width x height pixels 0x00RRGGBB in one row-major
-// array (row stride = width); the top byte of every pixel is kept at zero.
+// array (row stride = width); the top byte of every pixel is kept at zero. A pixel array that
+// cannot be had leaves the image empty (0 x 0), never half made: the owning sites make their
+// images through create and createCopy, which hand out a whole image or none.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +18,14 @@ class Image32 {
     Image32& operator=(const Image32&) = delete;
     ~Image32();
 
-    // Frees the old array, allocates w x h pixels and fills them with colour.
-    void allocate(std::int32_t w, std::int32_t h, std::uint32_t colour);
+    // A new image of w x h pixels filled with colour, or a copy of `other`; null when the memory
+    // for the image or its pixels is refused.
+    static Image32* create(std::int32_t w, std::int32_t h, std::uint32_t colour);
+    static Image32* createCopy(const Image32& other);
+
+    // Frees the old array, allocates w x h pixels and fills them with colour. False when the
+    // memory is refused: the image is then empty.
+    bool allocate(std::int32_t w, std::int32_t h, std::uint32_t colour);
     // Stores colour (top byte cleared) into every pixel; returns the stored colour.
     std::uint32_t fill(std::uint32_t colour);
     // Copies all pixels of an image of the same size; anything else is left alone.
