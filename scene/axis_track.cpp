@@ -18,12 +18,12 @@ int AxisTrack::stepFor(bool redraw, int i) {
     return steps[i];
 }
 
-void AxisTrack::resizeTo(OwnedArray<float>& a, int count) {
+bool AxisTrack::resizeTo(OwnedArray<float>& a, int count) {
     if (count < 1) count = 1;
-    if (a.count() != count) a.resize(count);
+    return a.count() == count || a.resize(count);
 }
 
-void AxisTrack::resizeTo(OwnedArray<std::int16_t>& a, int count) {
+bool AxisTrack::resizeTo(OwnedArray<std::int16_t>& a, int count) {
     if (count < 1) count = 1;
-    if (a.count() != count) a.resize(count);
+    return a.count() == count || a.resize(count);
 }

@@ -88,6 +88,7 @@ struct AxisTrack {
     }
 
     // Resizes an array to max(count, 1) zero-filled elements; one already of that size is kept.
-    static void resizeTo(OwnedArray<float>& a, int count);
-    static void resizeTo(OwnedArray<std::int16_t>& a, int count);
+    // False, with the array unchanged, when memory runs out.
+    static bool resizeTo(OwnedArray<float>& a, int count);
+    static bool resizeTo(OwnedArray<std::int16_t>& a, int count);
 };

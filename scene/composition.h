@@ -3,4 +3,5 @@
 
 class Scene;
 
-void composePicture(Scene& scene);
+// Fills slots 0 to 3 of the scene. False, with the scene left as it was, when memory runs out.
+bool composePicture(Scene& scene);

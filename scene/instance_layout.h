@@ -21,20 +21,29 @@ enum class Lanes { two, four };
 inline Lanes widestLanes() { return processorHasQuadLanes() ? Lanes::four : Lanes::two; }
 
 // Grows the track arrays for `count` instances; reports which random values must be drawn anew.
-inline void prepareArrays(SceneLayer& layer, int count, bool displaced, bool& redrawPhases,
+// All the arrays that must grow are replaced together or not at all: false, with every array as
+// it was, when memory runs out (the layer then draws no blocks this step).
+inline bool prepareArrays(SceneLayer& layer, int count, bool displaced, bool& redrawPhases,
                           bool& redrawSteps) {
     AxisTrack& tx = layer.trackX;
     AxisTrack& ty = layer.trackY;
-    if (count > tx.phases.count()) {
-        AxisTrack::resizeTo(tx.phases, count);
-        AxisTrack::resizeTo(ty.phases, count);
+    const bool growPhases = count > tx.phases.count() || count > ty.phases.count();
+    const bool growSteps = displaced && (count > tx.steps.count() || count > ty.steps.count());
+    OwnedArray<float> phasesX, phasesY;
+    OwnedArray<std::int16_t> stepsX, stepsY;
+    if (growPhases && !(phasesX.resize(count) && phasesY.resize(count))) return false;
+    if (growSteps && !(stepsX.resize(count) && stepsY.resize(count))) return false;
+    if (growPhases) {
+        tx.phases.swap(phasesX);
+        ty.phases.swap(phasesY);
         redrawPhases = true;
     }
-    if (displaced && count > tx.steps.count()) {
-        AxisTrack::resizeTo(tx.steps, count);
-        AxisTrack::resizeTo(ty.steps, count);
+    if (growSteps) {
+        tx.steps.swap(stepsX);
+        ty.steps.swap(stepsY);
         redrawSteps = true;
     }
+    return true;
 }
 
 // Draws every random value the instances need, in instance order: X phase, Y phase, then (for
@@ -111,7 +120,7 @@ void forEachInstance(SceneLayer& layer, bool redraw, Draw&& draw, Lanes lanes = 
     if (count <= 0) return;
     bool redrawPhases = redraw;
     bool redrawSteps = redraw;
-    prepareArrays(layer, count, Displaced, redrawPhases, redrawSteps);
+    if (!prepareArrays(layer, count, Displaced, redrawPhases, redrawSteps)) return;
     if (redrawPhases || (Displaced && redrawSteps))
         redrawValues(layer, count, redrawPhases, Displaced && redrawSteps);
 

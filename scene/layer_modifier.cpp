@@ -1,6 +1,7 @@
 #include "scene/layer_modifier.h"
 
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -38,7 +39,11 @@ LayerModifier* copyModifier(const LayerModifier& from) {
     switch (from.record()) {
         case ModifierRecord::Lut: {
             const auto& src = static_cast<const LutModifier&>(from);
-            auto* m = new LutModifier;
+            auto* m = new (std::nothrow) LutModifier;
+            if (!m || !m->complete()) {
+                delete m;
+                return nullptr;
+            }
             m->type = src.type;
             copyTable(m->lutRed, src.lutRed);
             copyTable(m->lutGreenBlue, src.lutGreenBlue);
@@ -47,7 +52,8 @@ LayerModifier* copyModifier(const LayerModifier& from) {
         }
         case ModifierRecord::Bit: {
             const auto& src = static_cast<const BitModifier&>(from);
-            auto* m = new BitModifier(src.type);
+            auto* m = new (std::nothrow) BitModifier(src.type);
+            if (!m) return nullptr;
             m->readCanvas = src.readCanvas;
             m->op = src.op;
             m->mask = src.mask;
@@ -56,7 +62,11 @@ LayerModifier* copyModifier(const LayerModifier& from) {
         }
         case ModifierRecord::Block: {
             const auto& src = static_cast<const BlockModifier&>(from);
-            auto* m = new BlockModifier;
+            auto* m = new (std::nothrow) BlockModifier;
+            if (!m || !m->complete()) {
+                delete m;
+                return nullptr;
+            }
             m->type = src.type;
             m->readCanvas = src.readCanvas;
             m->swap = src.swap;

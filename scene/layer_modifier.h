@@ -43,6 +43,8 @@ struct LutModifier : LayerModifier {
     std::int32_t readCanvas = 0;
 
     LutModifier() : LayerModifier(lutInPlace, ModifierRecord::Lut) {}
+    // Both tables hold their entries (a refused allocation leaves one empty).
+    bool complete() const { return lutRed.count() == redEntries && lutGreenBlue.count() == greenBlueEntries; }
     // Every channel: v = trunc(i * scale + offset + 0.5) clamped to 0..255.
     void buildLinear(double redOffset, double redScale, double greenOffset, double greenScale,
                      double blueOffset, double blueScale);
@@ -82,9 +84,11 @@ struct BlockModifier : LayerModifier {
     ChannelScaleTables mixTables;  // take* scale the moved block, keep* the destination
 
     BlockModifier() : LayerModifier(blockMove, ModifierRecord::Block) { mixTables.buildUniform(1.0, 0.0); }
+    bool complete() const { return mixTables.complete(); }
 };
 
-// A new record of the same kind with the type, flags, constants and tables copied.
+// A new record of the same kind with the type, flags, constants and tables copied; null when
+// memory runs out.
 LayerModifier* copyModifier(const LayerModifier& from);
 // Deletes a modifier through its record kind (null is ignored).
 void destroyModifier(LayerModifier* modifier);

@@ -36,7 +36,8 @@ bool LutCoverage::begin(const LutModifier& lut, int instances, int x0, int y0, i
         if (differ != 0) return false;
     }
 
-    if (powers_.count() == 0) powers_.resize((cachedLevels + 1) * levelEntries);
+    // Working memory that cannot be had sends the caller to the block-by-block path.
+    if (powers_.count() == 0 && !powers_.resize((cachedLevels + 1) * levelEntries)) return false;
     std::uint32_t* identity = level(0);
     std::uint32_t* first = level(1);
     for (int c = 0; c < 3; ++c) {
@@ -52,7 +53,7 @@ bool LutCoverage::begin(const LutModifier& lut, int instances, int x0, int y0, i
     width_ = x1 - x0 + 1;
     height_ = y1 - y0 + 1;
     const std::int64_t needed = static_cast<std::int64_t>(width_ + 1) * height_;
-    if (needed > counts_.count()) counts_.resize(static_cast<int>(needed));
+    if (needed > counts_.count() && !counts_.resize(static_cast<int>(needed))) return false;
     return true;
 }
 

@@ -15,8 +15,8 @@ struct LutModifier;
 
 class LutCoverage {
   public:
-    // Readies the counters for the region; false when the table mixes channels or the counts
-    // could overflow, so that the caller applies the blocks one by one.
+    // Readies the counters for the region; false when the table mixes channels, the counts
+    // could overflow or their memory is refused, so that the caller applies the blocks one by one.
     bool begin(const LutModifier& lut, int instances, int x0, int y0, int x1, int y1);
     // Counts one block (inside the region).
     void add(const BlockRect& c) {

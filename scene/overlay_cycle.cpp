@@ -1,5 +1,7 @@
 #include "scene/overlay_cycle.h"
 
+#include <new>
+
 #include "image/channel_blend.h"
 #include "image/image32.h"
 #include "image/image_geometry.h"
@@ -19,11 +21,12 @@ constexpr double rampSeconds = 1.5;
 constexpr double rampSlope = 0.333;  // weight per second on the ramps
 constexpr double holdWeight = 0.5;
 
+// The picture without its border; null when memory runs out.
 Image32* cropScenePicture(const Image32& picture) {
     const int w = picture.width;
     const int h = picture.height;
-    auto* cropped = new Image32(w - cropLeft - cropRight, h - cropTop - cropBottom, 0);
-    copyRect(*cropped, 0, 0, picture, cropLeft, cropTop, w - 1 - cropRight, h - 1 - cropBottom);
+    Image32* cropped = Image32::create(w - cropLeft - cropRight, h - cropTop - cropBottom, 0);
+    if (cropped) copyRect(*cropped, 0, 0, picture, cropLeft, cropTop, w - 1 - cropRight, h - 1 - cropBottom);
     return cropped;
 }
 
@@ -46,13 +49,21 @@ bool preparePictures() {
     if (depth == SceneDriver::lastDepth) return false;
     if (!scenePicture || !overlayPicture) return false;  // nothing decoded to prepare from
 
-    delete SceneDriver::sceneInput;
-    SceneDriver::sceneInput = cropScenePicture(*scenePicture);
-    if (!SceneDriver::overlay) {
-        SceneDriver::overlay = new Image32(*overlayPicture);
-    } else {
-        SceneDriver::overlay->copyFrom(*overlayPicture);
+    // Both new images are made before anything is replaced: when memory runs out the old pictures
+    // (which the scene still reads) stay, and the next frame tries again.
+    Image32* input = cropScenePicture(*scenePicture);
+    Image32* overlay = SceneDriver::overlay ? nullptr : Image32::createCopy(*overlayPicture);
+    if (!input || (!SceneDriver::overlay && !overlay)) {
+        delete input;
+        delete overlay;
+        return false;
     }
+    delete SceneDriver::sceneInput;
+    SceneDriver::sceneInput = input;
+    if (overlay)
+        SceneDriver::overlay = overlay;
+    else
+        SceneDriver::overlay->copyFrom(*overlayPicture);
 
     const int level = ditherLevelForDepth(depth);
     const std::uint32_t state = SceneDriver::overlay->addDitherNoise(level, 0);
@@ -62,7 +73,8 @@ bool preparePictures() {
 }
 
 void blendOverlay(Image32& canvas, const Image32& overlay, double t, double length) {
-    if (!SceneDriver::overlayBlend) SceneDriver::overlayBlend = new ChannelBlend;
+    if (!SceneDriver::overlayBlend) SceneDriver::overlayBlend = new (std::nothrow) ChannelBlend;
+    if (!SceneDriver::overlayBlend) return;  // no blend this frame; the next one asks again
     const double w = overlayWeight(t, length);
     SceneDriver::overlayBlend->setWeights(w, w, w);
     std::int32_t dstX = 0, dstY = 0, left = 0, top = 0, right = -1, bottom = -1;

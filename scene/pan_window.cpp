@@ -43,13 +43,16 @@ void keepInRange(double& offset, int range, int wrap, int& direction) {
 }  // namespace
 
 Image32* PanWindow::attach(Image32* picture) {
+    // The new window image comes first: a refused one leaves the pan as it was.
+    Image32* made = Image32::create(std::max(width, 1), std::max(height, 1), 0);
+    if (!made) return nullptr;
     source = picture;
     releaseWindow();
     const int w = picture ? picture->width : 0;
     const int h = picture ? picture->height : 0;
     width = std::max(width, 1);
     height = std::max(height, 1);
-    window = new Image32(width, height, 0);
+    window = made;
     wrapX = clampTravel(minX, maxX, w);
     wrapY = clampTravel(minY, maxY, h);
     startX = std::clamp(startX, minX, maxX);

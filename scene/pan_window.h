@@ -41,7 +41,8 @@ struct PanWindow {
         pendingX = px;
         pendingY = py;
     }
-    // Binds to a picture, re-clamps the ranges, restarts at the start point and fills the window.
+    // Binds to a picture, re-clamps the ranges, restarts at the start point and fills the window;
+    // returns the window image, or null (nothing changed) when its memory is refused.
     Image32* attach(Image32* picture);
     bool step(double dt, double& shiftX, double& shiftY, bool force);
     bool moveBy(double dx, double dy, bool force);

@@ -25,20 +25,29 @@ void Scene::setLayer(SceneLayer* layer, int slot) {
     layers[slot] = layer;
 }
 
-std::uint32_t Scene::attach(Image32* picture, std::uint32_t seedBase, int animateFlag) {
-    animate = static_cast<std::uint8_t>(animateFlag & 0xFF);
-    reseedPending = 1;
+bool Scene::attach(Image32* picture, std::uint32_t seedBase, int animateFlag, std::uint32_t* finalCounter) {
     Image32* current = picture;
     for (SceneLayer* layer : layers) {
-        if (layer && layer->pan) current = layer->pan->attach(current);
+        if (!layer || !layer->pan) continue;
+        current = layer->pan->attach(current);
+        if (!current) return failAttach();
     }
     delete canvas;
-    canvas = current ? new Image32(*current) : nullptr;
+    canvas = current ? Image32::createCopy(*current) : nullptr;
+    if (current && !canvas) return failAttach();
     std::uint32_t counter = seedBase;
     for (SceneLayer* layer : layers) {
-        if (layer) layer->bind(counter, *this, current, scratchA, scratchB);
+        if (layer && !layer->bind(counter, *this, current, scratchA, scratchB)) return failAttach();
     }
-    return counter;
+    animate = static_cast<std::uint8_t>(animateFlag & 0xFF);
+    reseedPending = 1;
+    if (finalCounter) *finalCounter = counter;
+    return true;
+}
+
+bool Scene::failAttach() {
+    detach();
+    return false;
 }
 
 void Scene::detach() {

@@ -26,10 +26,14 @@ class Scene {
 
     // Takes ownership; a slot outside 0..15 destroys the layer.
     void setLayer(SceneLayer* layer, int slot);
-    // Binds every layer to the picture (through any pan windows); returns the final seed counter.
-    std::uint32_t attach(Image32* picture, std::uint32_t seedBase, int animateFlag);
+    // Binds every layer to the picture (through any pan windows) and hands back the final seed
+    // counter. False when memory runs out: the scene is then left detached, as it was.
+    bool attach(Image32* picture, std::uint32_t seedBase, int animateFlag, std::uint32_t* finalCounter = nullptr);
     // Releases the images; layers keep their parameters and track positions.
     void detach();
     bool stepIfDue();
     void advanceAll();
+
+  private:
+    bool failAttach();  // undoes a partial attach
 };

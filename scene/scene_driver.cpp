@@ -1,5 +1,7 @@
 #include "scene/scene_driver.h"
 
+#include <new>
+
 #include "image/channel_blend.h"
 #include "image/image32.h"
 #include "platform/win32.h"
@@ -20,6 +22,7 @@ ChannelBlend* SceneDriver::overlayBlend = nullptr;
 std::int32_t SceneDriver::phaseStartMs = 0;
 int SceneDriver::overlaySeen = 0;
 bool SceneDriver::started = false;
+bool SceneDriver::rebindPending = false;
 double SceneDriver::panVelocityX = 0.0;
 double SceneDriver::panVelocityY = 0.0;
 int SceneDriver::steerFactorX = 0;
@@ -33,20 +36,40 @@ void paceFrame() {
     if (ms > 0) Sleep(static_cast<DWORD>(ms));
 }
 
-void buildOrRebind(bool rebuild) {
+// The scene with the built-in composition, or null when memory runs out.
+Scene* createScene() {
+    auto* scene = new (std::nothrow) Scene;
+    if (scene && composePicture(*scene)) return scene;
+    delete scene;
+    return nullptr;
+}
+
+// Binds the scene to the current input and publishes its canvas; false (nothing published) when
+// memory runs out.
+bool bindScene(Scene& scene) {
+    scene.detach();
+    SceneDriver::canvas = nullptr;
+    if (!scene.attach(SceneDriver::sceneInput, 0, 1)) return false;
+    SceneDriver::canvas = scene.canvas;
+    return true;
+}
+
+// True when a bound scene is ready to step. A build or a binding that runs out of memory is
+// tried again on the next frame.
+bool buildOrRebind(bool rebuild) {
     Scene*& scene = SceneDriver::scene;
     if (!scene) {
-        scene = new Scene;
-        composePicture(*scene);
-        scene->attach(SceneDriver::sceneInput, 0, 1);
-        SceneDriver::canvas = scene->canvas;
+        Scene* made = createScene();
+        if (!made || !bindScene(*made)) {
+            delete made;
+            return false;
+        }
+        scene = made;
         SceneDriver::phaseStartMs = FrameClock::nowMs();
-    } else if (rebuild) {
-        scene->detach();
-        SceneDriver::canvas = nullptr;
-        scene->attach(SceneDriver::sceneInput, 0, 1);
-        SceneDriver::canvas = scene->canvas;
+        return true;
     }
+    if (rebuild || SceneDriver::rebindPending) SceneDriver::rebindPending = !bindScene(*scene);
+    return !SceneDriver::rebindPending;
 }
 
 // 30 whole seconds off, 8 on; a change of the flag from elsewhere starts a fresh phase.
@@ -102,7 +125,7 @@ bool advanceScene(bool rebuild) {
         SceneDriver::phaseStartMs = FrameClock::nowMs();
     }
     paceFrame();
-    buildOrRebind(rebuild);
+    if (!buildOrRebind(rebuild)) return false;  // no scene to show this frame
     runOverlayTimer();
     int steerX = 0;
     int steerY = 0;
@@ -128,6 +151,7 @@ void resetSceneDriver() {
     SceneDriver::phaseStartMs = 0;
     SceneDriver::overlaySeen = 0;
     SceneDriver::started = false;
+    SceneDriver::rebindPending = false;
     SceneDriver::panVelocityX = 0.0;
     SceneDriver::panVelocityY = 0.0;
     SceneDriver::steerFactorX = 0;

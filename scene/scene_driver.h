@@ -17,6 +17,7 @@ struct SceneDriver {
     static std::int32_t phaseStartMs;   // start of the current overlay phase (off or on)
     static int overlaySeen;             // overlay flag as the timer saw it last
     static bool started;                // the first advanceScene has run
+    static bool rebindPending;          // the last binding ran out of memory: bind again next frame
     static double panVelocityX;         // drift handed to slot 0's pan window
     static double panVelocityY;
     static int steerFactorX;  // cursor movement scale for slot 0's pan window
@@ -29,7 +30,8 @@ inline constexpr int overlayOffSeconds = 30;
 inline constexpr int overlayOnSeconds = 8;
 
 // One frame: pace, build or rebind the scene, run the overlay timer, steer, step, blend the
-// overlay. Returns whether the scene stepped (a frame is shown only then).
+// overlay. Returns whether the scene stepped (a frame is shown only then); a scene that could not
+// be built or bound for want of memory does not step, and the next frame tries again.
 bool advanceScene(bool rebuild);
 // Destroys the scene and the prepared pictures and puts every driver value back to its start.
 void resetSceneDriver();

@@ -65,11 +65,12 @@ int SceneLayer::instanceCount() {
     return static_cast<int>(count);
 }
 
-void SceneLayer::bind(std::uint32_t& seedCounter, Scene& scene, Image32* picture, Image32*& sceneScratchA,
+bool SceneLayer::bind(std::uint32_t& seedCounter, Scene& scene, Image32* picture, Image32*& sceneScratchA,
                       Image32*& sceneScratchB) {
     if (countBlockModifiers() > 0 && picture) {
-        if (!sceneScratchA) sceneScratchA = new Image32(*picture);
-        if (!sceneScratchB) sceneScratchB = new Image32(*picture);
+        if (!sceneScratchA) sceneScratchA = Image32::createCopy(*picture);
+        if (!sceneScratchB) sceneScratchB = Image32::createCopy(*picture);
+        if (!sceneScratchA || !sceneScratchB) return false;  // the scene's own slots keep what was made
     }
     source = picture;
     target = scene.canvas;
@@ -83,6 +84,7 @@ void SceneLayer::bind(std::uint32_t& seedCounter, Scene& scene, Image32* picture
     const int h = picture ? picture->height : 0;
     trackX.clampRange(0, w - 1);
     trackY.clampRange(0, h - 1);
+    return true;
 }
 
 void SceneLayer::unbind() {

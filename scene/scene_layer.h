@@ -50,8 +50,9 @@ class SceneLayer {
     int instanceCount();
 
     // Ties the layer to the scene's images and reseeds its four generators from the counter,
-    // which advances by 8.
-    void bind(std::uint32_t& seedCounter, Scene& scene, Image32* picture, Image32*& sceneScratchA,
+    // which advances by 8. False, with the layer and the counter unchanged, when the scratch
+    // images it needs cannot be made.
+    bool bind(std::uint32_t& seedCounter, Scene& scene, Image32* picture, Image32*& sceneScratchA,
               Image32*& sceneScratchB);
     void unbind();
     bool advance(double dt, double& shiftX, double& shiftY, bool moved);

@@ -205,7 +205,9 @@ TEST(Scene, AttachAdvancesTheSeedCounterAndBindsThroughPanWindows) {
     scene.setLayer(windowed, 2);
     scene.setLayer(new SceneLayer, 5);
     Image32 picture(40, 40, 0x0A0B0Cu);
-    EXPECT_EQ(scene.attach(&picture, 3, 0x101), 19u);
+    std::uint32_t counter = 0;
+    EXPECT_TRUE(scene.attach(&picture, 3, 0x101, &counter));
+    EXPECT_EQ(counter, 19u);
     EXPECT_EQ(scene.animate, 1);
     EXPECT_EQ(scene.reseedPending, 1);
     ASSERT_NE(scene.canvas, nullptr);

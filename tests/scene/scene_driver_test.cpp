@@ -50,7 +50,9 @@ TEST_F(SceneDriverTest, FirstFrameBuildsStepsAndPublishes) {
 TEST_F(SceneDriverTest, EmptySceneStillStepsWhileAnimated) {
     Image32* picture = scenetest::makePicture(64, 48, 3);
     Scene scene;
-    EXPECT_EQ(scene.attach(picture, 0, 1), 0u);  // no layers: the seed counter stays
+    std::uint32_t counter = 99;
+    EXPECT_TRUE(scene.attach(picture, 0, 1, &counter));
+    EXPECT_EQ(counter, 0u);  // no layers: the seed counter stays
     ASSERT_NE(scene.canvas, nullptr);
     const Image32 before(*scene.canvas);
     clock.nowMs += 40;
