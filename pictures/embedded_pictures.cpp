@@ -1,7 +1,6 @@
 #include "pictures/embedded_pictures.h"
 
 #include <memory>
-#include <new>
 
 #include "build_settings.h"
 #include "image/image32.h"
@@ -18,12 +17,8 @@ bool loadPicture(Image32*& image, const std::uint8_t* data, std::int32_t size) {
 
     // The new image is made before the old one goes, so that a refused allocation leaves the
     // target as it was.
-    Image32* replacement = nullptr;
-    try {
-        replacement = new Image32(picture.width, picture.height, 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    Image32* replacement = Image32::create(picture.width, picture.height, 0);
+    if (!replacement) return false;
     replacement->setPixels(picture.pixels);
     delete image;
     image = replacement;

@@ -4,7 +4,7 @@
 #include "present/surface_description.h"
 #include "shell/player_state.h"
 
-void configureConverter() {
+HRESULT configureConverter() {
     DDPIXELFORMAT format = emptyPixelFormat();
     OffscreenSurface* work = playerState.workSurface;
     const HRESULT hr = work && work->surface ? work->surface->GetPixelFormat(&format) : E_POINTER;
@@ -17,5 +17,5 @@ void configureConverter() {
         playerState.converter.setMasks(static_cast<int>(format.dwRGBBitCount), format.dwRBitMask,
                                        format.dwGBitMask, format.dwBBitMask);
     }
-    playerState.converter.buildTables();
+    return playerState.converter.buildTables() ? 0 : E_OUTOFMEMORY;
 }

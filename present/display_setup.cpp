@@ -76,14 +76,17 @@ HRESULT setUpDisplay(HWND window, bool fullScreen, int width, int height, int de
     } else {
         // Windowed: the system menu and the menu come back.
         setWindowStyleBits(window, WS_SYSMENU, 0);
-        replaceMenu(window, LoadMenuA(playerState.instance, MAKEINTRESOURCEA(menuResourceId)));
+        const HMENU menu = LoadMenuA(playerState.instance, MAKEINTRESOURCEA(menuResourceId));
+        if (!menu) return E_FAIL;  // a window without its menu counts as a failed set-up
+        replaceMenu(window, menu);
     }
     // The scene's cursor motion restarts from where the cursor is now.
     GetCursorPos(&playerState.lastCursor);
 
     HRESULT hr = createWorkSurface(*display);
     if (FAILED(hr)) return hr;
-    configureConverter();
+    hr = configureConverter();
+    if (FAILED(hr)) return hr;
     convertCanvas(nullptr);
     hr = createCaptionSurfaces();
     if (FAILED(hr)) return hr;

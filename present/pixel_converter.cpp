@@ -73,9 +73,12 @@ bool PixelConverter::isStandard() const {
     return false;
 }
 
-void PixelConverter::buildTables() {
+bool PixelConverter::buildTables() {
+    if (redTable.count() != redEntries && !redTable.resize(redEntries)) return false;
+    if (greenBlueTable.count() != greenBlueEntries && !greenBlueTable.resize(greenBlueEntries)) return false;
     for (std::uint32_t i = 0; i < redEntries; ++i) redTable[static_cast<int>(i)] = pack(i, 0, 0);
     for (std::uint32_t g = 0; g < 256; ++g) {
         for (std::uint32_t b = 0; b < 256; ++b) greenBlueTable[static_cast<int>(g * 256 + b)] = pack(0, g, b);
     }
+    return true;
 }

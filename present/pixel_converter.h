@@ -52,7 +52,9 @@ class PixelConverter {
         return ((red >> redDrop) << redShift) | ((green >> greenDrop) << greenShift) |
                ((blue >> blueDrop) << blueShift);
     }
-    void buildTables();
+    // Fills both tables; tables whose memory was refused when the converter was made are asked
+    // for again. False when they still cannot be had.
+    bool buildTables();
     // One canvas pixel (0x00RRGGBB) through the two tables.
     std::uint32_t lookup(std::uint32_t pixel) const {
         return redTable[static_cast<int>((pixel >> 16) & 0xFF)] |
