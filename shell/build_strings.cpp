@@ -1,5 +1,7 @@
 #include "shell/build_strings.h"
 
+#include <new>
+
 #include "shell/player_state.h"
 #include "shell/text_format.h"
 
@@ -29,7 +31,7 @@ std::string webLinkFor(const char* host, const char* numberText) {
     return link + tail;
 }
 
-void buildStrings() {
+bool buildStrings() {
     char number[textBufferSize];
     formatText(number, "%i", pictureNumber);
 
@@ -37,15 +39,23 @@ void buildStrings() {
     const char* l = buildSettings::siteLabel;
     char label[textBufferSize];
     formatText(label, "%c%c%c%c%c%c%c%c%c%c%c", l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7], l[8], l[9], l[10]);
-    playerState.siteLabel = label;
-
-    playerState.webLink = webLinkFor(buildSettings::webHost, number);
-
     char caption[textBufferSize];
     formatText(caption, "MORVEN %s", number);
-    playerState.captionText = caption;
-
     char titleTail[textBufferSize];
     formatText(titleTail, " %s %s", pictureClassWord, number);
-    playerState.windowTitle = std::string(buildSettings::siteLabelMixed) + titleTail;
+
+    // The texts are stored only once all four exist: a refused allocation leaves them as they were.
+    try {
+        std::string siteLabel = label;
+        std::string webLink = webLinkFor(buildSettings::webHost, number);
+        std::string captionText = caption;
+        std::string windowTitle = std::string(buildSettings::siteLabelMixed) + titleTail;
+        playerState.siteLabel.swap(siteLabel);
+        playerState.webLink.swap(webLink);
+        playerState.captionText.swap(captionText);
+        playerState.windowTitle.swap(windowTitle);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }

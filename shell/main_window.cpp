@@ -27,6 +27,8 @@ HRESULT createMainWindow(HINSTANCE instance, int showCommand, int width, int hei
     if (!RegisterClassExA(&windowClass)) return E_FAIL;
 
     *accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(acceleratorResourceId));
+    // Without its table the window would not know Esc, Alt+X or Alt+Enter.
+    if (!*accelerators) return E_FAIL;
 
     const SIZE outer = framedWindowSize(width, height);
     HWND made = CreateWindowExA(0, windowClassName, playerState.windowTitle.c_str(),

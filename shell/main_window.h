@@ -6,7 +6,8 @@
 inline constexpr const char* windowClassName = "Tavrelle";
 
 // Registers the class, loads the accelerators and creates and shows the window with a client area
-// of width x height. 0, or E_FAIL when the class or the window cannot be created.
+// of width x height. 0, or E_FAIL when the class, the accelerator table or the window cannot be
+// had.
 HRESULT createMainWindow(HINSTANCE instance, int showCommand, int width, int height, HWND* window,
                          HACCEL* accelerators);
 

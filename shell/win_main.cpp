@@ -19,7 +19,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     playerState.instance = instance;
     if (!loadEmbeddedPictures()) return 0;  // nothing to show: end silently before any window
     FrameClock::calibrate();
-    buildStrings();
+    if (!buildStrings()) return 0;  // out of memory before any window: end as silently
     playerState.displayWidth = startWidth;
     playerState.displayHeight = startHeight;
 
