@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 extern char** environ;
 
@@ -64,6 +65,8 @@ int spawnDetached(const std::vector<std::string>& argv) {
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     reapLaunchedProcesses();
+    // Room for the child first, so that a started child is always collected later.
+    launchedChildren().reserve(launchedChildren().size() + 1);
     pid_t child = 0;
     const int status = posix_spawnp(&child, args[0], nullptr, nullptr, args.data(), environ);
     if (status != 0) return status;
@@ -94,9 +97,14 @@ HINSTANCE WINAPI ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, I
     if (verb && *verb && !sameWord(verb, "open")) return result(SE_ERR_NOASSOC);
     if (!file || !*file) return result(ERROR_FILE_NOT_FOUND);
 
-    const std::vector<std::string> argv{opener, addressForOpener(file)};
-    const ProcessLauncher& launcher = installedLauncher();
-    const int error = launcher ? launcher(argv) : spawnDetached(argv);
+    int error = 0;
+    try {
+        const std::vector<std::string> argv{opener, addressForOpener(file)};
+        const ProcessLauncher& launcher = installedLauncher();
+        error = launcher ? launcher(argv) : spawnDetached(argv);
+    } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+    }
     switch (error) {
         case 0: return result(startedResult);
         case ENOMEM:

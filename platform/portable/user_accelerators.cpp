@@ -1,6 +1,8 @@
 // Accelerator tables: loaded from the resource table (one shared handle per table, as on Windows)
 // or created from entries, and TranslateAcceleratorA, which turns a matching key-down into
 // WM_COMMAND (high word 1) sent to the window.
+#include <new>
+
 #include "resource_table.h"
 #include "user_internal.h"
 
@@ -38,11 +40,17 @@ HACCEL WINAPI LoadAcceleratorsA(HINSTANCE, LPCSTR tableName) {
     for (std::size_t i = 0; i < resources.acceleratorTableCount; ++i) {
         const portable::AcceleratorTableResource& r = resources.acceleratorTables[i];
         if (r.id != id) continue;
-        std::vector<ACCEL> entries;
-        for (std::size_t e = 0; e < r.count; ++e)
-            entries.push_back(ACCEL{r.entries[e].flags, r.entries[e].key, r.entries[e].command});
-        const HACCEL table = storeTable(std::move(entries));
-        l.loadedAccelerators[key] = table;
+        HACCEL table = nullptr;
+        try {
+            std::vector<ACCEL> entries;
+            for (std::size_t e = 0; e < r.count; ++e)
+                entries.push_back(ACCEL{r.entries[e].flags, r.entries[e].key, r.entries[e].command});
+            table = storeTable(std::move(entries));
+            l.loadedAccelerators[key] = table;
+        } catch (const std::bad_alloc&) {
+            if (table) l.accelerators.erase(handleValue(table));  // no table rather than an unshared one
+            return nullptr;
+        }
         return table;
     }
     return nullptr;

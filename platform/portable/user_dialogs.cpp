@@ -5,6 +5,7 @@
 // disabled and inactive, as on Windows.
 #include <cctype>
 #include <cstring>
+#include <new>
 
 #include "host.h"
 #include "resource_table.h"
@@ -132,6 +133,7 @@ HWND ownerRoot(HWND window) {
     return nullptr;
 }
 
+// Throws std::bad_alloc when memory runs out (no window is then made).
 HWND makeDialogWindow(const portable::DialogResource& resource, HWND owner, DLGPROC proc, HINSTANCE instance) {
     auto window = std::make_unique<Window>();
     const HWND handle = reinterpret_cast<HWND>(newHandle());
@@ -164,13 +166,19 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
     if (!resource || !dialogProc) return -1;
 
     const HWND root = ownerRoot(owner);
-    const HWND dialog = makeDialogWindow(*resource, root, dialogProc, instance);
+    portable::DialogContent content;
+    HWND dialog = nullptr;
+    try {
+        content = contentOf(*resource);
+        dialog = makeDialogWindow(*resource, root, dialogProc, instance);
+    } catch (const std::bad_alloc&) {
+        return -1;  // memory refused for the box: it cannot be shown
+    }
     INT_PTR result = 0;
     {
         ModalScope modal(root);
         SendMessageA(dialog, WM_INITDIALOG, 0, initParam);
         if (findWindow(dialog)) modal.showDialog(dialog);
-        portable::DialogContent content = contentOf(*resource);
         bool givenUp = false;
         for (;; ++content.unanswered) {
             const Window* w = findWindow(dialog);
@@ -207,5 +215,9 @@ BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     ModalScope modal(ownerRoot(owner));
     modal.activateBox(nullptr);
-    return portable::host().messageBox(text ? text : "", caption ? caption : "Error", type);
+    try {
+        return portable::host().messageBox(text ? text : "", caption ? caption : "Error", type);
+    } catch (const std::bad_alloc&) {
+        return 0;  // not enough memory for the box
+    }
 }

@@ -122,6 +122,8 @@ struct WindowLayer {
     int loneMenuKey = 0;
     DWORD lastMessageTime = 0;
 
+    HostWindowState reportedState;  // the main window as last reported to the host
+
     int cascade = 0;  // default placements handed out so far
     std::uintptr_t nextHandle = 0x10000;
     ATOM nextAtom = 0xC000;

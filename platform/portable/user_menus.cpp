@@ -2,6 +2,7 @@
 // bar (GetMenu, SetMenu), and hosts list the entries and choose an item (user_host.h).
 #include <cstdlib>
 #include <functional>
+#include <new>
 
 #include "resource_table.h"
 #include "user_internal.h"
@@ -28,11 +29,12 @@ void destroyMenuTree(HMENU menu) {
     auto& menus = layer().menus;
     auto it = menus.find(handleValue(menu));
     if (it == menus.end()) return;
-    std::vector<HMENU> submenus;
-    for (const auto& item : it->second.items)
-        if (item.submenu) submenus.push_back(item.submenu);
+    // The items move out before the menu goes (a move allocates nothing, so a clean-up after a
+    // refused allocation cannot fail), and a submenu listed twice is found gone the second time.
+    const std::vector<MenuItem> items = std::move(it->second.items);
     menus.erase(it);
-    for (HMENU sub : submenus) destroyMenuTree(sub);
+    for (const MenuItem& item : items)
+        if (item.submenu) destroyMenuTree(item.submenu);
 }
 
 namespace {
@@ -56,9 +58,9 @@ const MenuResource* findMenuResource(UINT id) {
     return nullptr;
 }
 
-// A flat resource list (popups bracketed by PopupBegin / PopupEnd) becomes a tree of menus.
-HMENU buildMenu(const MenuResource& resource) {
-    const HMENU root = newMenu();
+// A flat resource list (popups bracketed by PopupBegin / PopupEnd) becomes a tree of menus under
+// `root`. Throws std::bad_alloc when memory runs out.
+void buildMenu(HMENU root, const MenuResource& resource) {
     std::vector<HMENU> open{root};
     for (std::size_t i = 0; i < resource.count; ++i) {
         const MenuItemResource& r = resource.items[i];
@@ -71,8 +73,11 @@ HMENU buildMenu(const MenuResource& resource) {
                 findMenu(open.back())->items.push_back(MenuItem{MenuEntry::Kind::Separator, 0, "", nullptr});
                 break;
             case MenuItemResource::Kind::PopupBegin: {
+                // The item comes first, so that a submenu made is always reachable from the root.
+                std::vector<MenuItem>& items = findMenu(open.back())->items;
+                items.push_back(MenuItem{MenuEntry::Kind::Popup, 0, text, nullptr});
                 const HMENU sub = newMenu();
-                findMenu(open.back())->items.push_back(MenuItem{MenuEntry::Kind::Popup, 0, text, sub});
+                items.back().submenu = sub;
                 open.push_back(sub);
                 break;
             }
@@ -81,7 +86,6 @@ HMENU buildMenu(const MenuResource& resource) {
                 break;
         }
     }
-    return root;
 }
 
 bool containsItem(HMENU menu, UINT id, int depth = 0) {
@@ -120,7 +124,16 @@ HMENU WINAPI LoadMenuA(HINSTANCE, LPCSTR menuName) {
     UINT id = 0;
     if (!resourceId(menuName, id)) return nullptr;
     const MenuResource* resource = findMenuResource(id);
-    return resource ? buildMenu(*resource) : nullptr;
+    if (!resource) return nullptr;
+    HMENU root = nullptr;
+    try {
+        root = newMenu();
+        buildMenu(root, *resource);
+    } catch (const std::bad_alloc&) {
+        destroyMenuTree(root);  // no menu rather than part of one
+        return nullptr;
+    }
+    return root;
 }
 
 HMENU WINAPI GetMenu(HWND handle) {

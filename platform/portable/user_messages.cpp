@@ -2,6 +2,8 @@
 // their filters and priorities (posted and input messages, then WM_QUIT, then WM_PAINT),
 // DispatchMessageA, WaitMessage and PostQuitMessage. Host events are pumped in on every look at
 // the queue.
+#include <new>
+
 #include "host.h"
 #include "shell.h"
 #include "user_internal.h"
@@ -70,10 +72,15 @@ bool postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool a
     q.msg.time = host().milliseconds();
     q.msg.pt = cursorNow();
     q.keys = keys ? *keys : l.liveKeys;
-    if (atFront)
-        l.queue.push_front(q);
-    else
-        l.queue.push_back(q);
+    // A queue that cannot grow refuses the post, as a full one does.
+    try {
+        if (atFront)
+            l.queue.push_front(q);
+        else
+            l.queue.push_back(q);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
 
 #include "host.h"
 #include "user_internal.h"
@@ -58,14 +59,19 @@ void notifyHost(HWND handle) {
     if (!handle || handle != mainWindowHandle()) return;
     const Window* window = findWindow(handle);
     if (!window) return;
-    HostWindowState state;
+    // One report reused from call to call, so that a title it already holds costs no allocation.
+    HostWindowState& state = layer().reportedState;
     state.outer = window->outer;
     state.client = window->minimised ? RECT{0, 0, 0, 0} : clientOnScreen(*window);
     state.visible = window->visible;
     state.minimised = window->minimised;
     state.fullScreen = window->fullScreen;
     state.hasMenu = windowHasMenu(*window);
-    state.title = window->title;
+    try {
+        state.title = window->title;
+    } catch (const std::bad_alloc&) {
+        // The host keeps the title it was told last; the rest of the report still goes out.
+    }
     host().windowChanged(state);
 }
 
@@ -166,6 +172,41 @@ void finishDestruction(HWND handle) {
     l.windows.erase(handleValue(handle));
 }
 
+// A window whose parent or owner is `handle` and that is not already on its way out.
+HWND firstDependant(HWND handle) {
+    for (auto& [value, w] : layer().windows)
+        if (w->parent == handle && !w->destroying) return w->handle;
+    return nullptr;
+}
+
+// The class's record, added to the layer. Throws std::bad_alloc when memory runs out (nothing
+// is then added).
+ATOM addClass(WindowLayer& l, const WNDCLASSEXA& wc) {
+    auto c = std::make_unique<WindowClass>();
+    c->name = wc.lpszClassName;
+    c->style = wc.style;
+    c->proc = wc.lpfnWndProc;
+    c->classExtra = wc.cbClsExtra;
+    c->windowExtra = wc.cbWndExtra;
+    c->instance = wc.hInstance;
+    c->icon = wc.hIcon;
+    c->smallIcon = wc.hIconSm;
+    c->cursor = wc.hCursor;
+    c->background = wc.hbrBackground;
+    if (wc.lpszMenuName) {
+        c->hasMenu = true;
+        if (IS_INTRESOURCE(wc.lpszMenuName))
+            c->menuNameId = wc.lpszMenuName;
+        else
+            c->menuName = wc.lpszMenuName;
+    }
+    const ATOM atom = l.nextAtom;
+    c->atom = atom;
+    l.classes.push_back(std::move(c));  // a refused growth adds nothing
+    ++l.nextAtom;
+    return atom;
+}
+
 }  // namespace
 
 }  // namespace portable::user
@@ -183,28 +224,12 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
     for (auto& c : l.classes)
         if (c->instance == wc->hInstance && equalsNoCase(c->name, wc->lpszClassName)) return 0;  // already exists
     if (l.nextAtom == 0xFFFF) return 0;  // the class atoms are used up
-    auto c = std::make_unique<WindowClass>();
-    c->name = wc->lpszClassName;
-    c->atom = l.nextAtom++;
-    c->style = wc->style;
-    c->proc = wc->lpfnWndProc;
-    c->classExtra = wc->cbClsExtra;
-    c->windowExtra = wc->cbWndExtra;
-    c->instance = wc->hInstance;
-    c->icon = wc->hIcon;
-    c->smallIcon = wc->hIconSm;
-    c->cursor = wc->hCursor;
-    c->background = wc->hbrBackground;
-    if (wc->lpszMenuName) {
-        c->hasMenu = true;
-        if (IS_INTRESOURCE(wc->lpszMenuName))
-            c->menuNameId = wc->lpszMenuName;
-        else
-            c->menuName = wc->lpszMenuName;
+    // Memory refused for the class's record is a failed registration.
+    try {
+        return addClass(l, *wc);
+    } catch (const std::bad_alloc&) {
+        return 0;
     }
-    const ATOM atom = c->atom;
-    l.classes.push_back(std::move(c));
-    return atom;
 }
 
 ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
@@ -250,18 +275,24 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     if ((style & (WS_POPUP | WS_CHILD)) == 0) style |= WS_CAPTION | WS_CLIPSIBLINGS;
     const bool overlapped = (style & (WS_POPUP | WS_CHILD)) == 0;
 
-    auto window = std::make_unique<Window>();
+    // Memory refused for the window's record means no window.
+    std::unique_ptr<Window> window;
+    try {
+        window = std::make_unique<Window>();
+        window->className = c->name;
+        window->title = windowName ? windowName : "";
+        window->extra.assign(static_cast<std::size_t>(c->windowExtra), 0);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     const HWND handle = reinterpret_cast<HWND>(newHandle());
     window->handle = handle;
     window->proc = c->proc;
     window->instance = instance;
-    window->className = c->name;
-    window->title = windowName ? windowName : "";
     window->style = style & ~static_cast<DWORD>(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE | WS_DISABLED);
     window->enabled = (style & WS_DISABLED) == 0;
     window->exStyle = exStyle;
     window->parent = parent == desktopHandle() ? nullptr : parent;
-    window->extra.assign(static_cast<std::size_t>(c->windowExtra), 0);
     if (child)
         window->id = static_cast<LONG_PTR>(handleValue(menu));
     else if (menu)
@@ -288,7 +319,13 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     window->normalOuter = window->outer;
 
     WindowLayer& l = layer();
-    l.windows.emplace(handleValue(handle), std::move(window));
+    try {
+        l.windows.emplace(handleValue(handle), std::move(window));
+    } catch (const std::bad_alloc&) {
+        // The menu loaded for this window goes with it (one handed in stays the caller's).
+        if (!child && !menu && window && window->menu) destroyMenuTree(window->menu);
+        return nullptr;
+    }
 
     if (overlapped || (style & WS_THICKFRAME)) {
         LONG w = size.cx, h = size.cy;
@@ -348,20 +385,23 @@ BOOL WINAPI DestroyWindow(HWND handle) {
     window->destroying = true;
     window->visible = false;
     if (wasMain) {
-        // The host hears that the window is gone while it can still be described.
-        HostWindowState gone;
+        // The host hears that the window is gone while it can still be described (the report
+        // keeps the title it last carried, so this costs no allocation).
+        HostWindowState& gone = layer().reportedState;
         gone.outer = window->outer;
-        gone.title = window->title;
+        gone.client = RECT{0, 0, 0, 0};
+        gone.visible = false;
+        gone.minimised = false;
+        gone.fullScreen = false;
+        gone.hasMenu = false;
         host().windowChanged(gone);
     }
     if (layer().active == handle) activate(nullptr, WA_INACTIVE);
     SendMessageA(handle, WM_DESTROY, 0, 0);
 
-    // Children and owned windows go with their parent or owner.
-    std::vector<HWND> dependants;
-    for (auto& [value, w] : layer().windows)
-        if (w->parent == handle) dependants.push_back(w->handle);
-    for (HWND d : dependants) DestroyWindow(d);
+    // Children and owned windows go with their parent or owner, one at a time, so that the
+    // destruction needs no memory.
+    while (HWND dependant = firstDependant(handle)) DestroyWindow(dependant);
 
     if (findWindow(handle)) SendMessageA(handle, WM_NCDESTROY, 0, 0);
     finishDestruction(handle);
