@@ -120,6 +120,8 @@ class HeadlessHost : public Host {
     void setFrameCallback(FrameCallback callback);  // called with every presented frame
     const std::deque<CapturedFrame>& frames() const { return keptFrames_; }
     std::uint64_t presentCount() const { return presents_; }
+    // Presented frames that could not be captured for want of memory (the program never hears of it).
+    std::uint64_t lostCaptures() const { return lostCaptures_; }
     void clearFrames() { keptFrames_.clear(); }
 
     // ---- what the program did
@@ -205,6 +207,7 @@ class HeadlessHost : public Host {
     FrameCallback frameCallback_;
     std::deque<CapturedFrame> keptFrames_;
     std::uint64_t presents_ = 0;
+    std::uint64_t lostCaptures_ = 0;
     std::vector<RecordedBox> boxes_;
     HostWindowState window_;
     std::vector<DWORD> menuOpenings_;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,8 +44,10 @@ std::string readFileBytes(const std::string& path) {
 namespace {
 
 // Starts the tool with standard output on `outFd` (or the file .stdout when it is -1) and standard
-// error on the file .stderr, and waits for it.
-ToolResult runWithOutput(const std::vector<std::string>& args, const fs::path& workDir, int outFd) {
+// error on the file .stderr, with at most `addressSpaceBytes` of address space when that is not
+// 0, and waits for it.
+ToolResult runWithOutput(const std::vector<std::string>& args, const fs::path& workDir, int outFd,
+                         std::size_t addressSpaceBytes) {
     ToolResult result;
     const std::string outPath = (workDir / ".stdout").string();
     const std::string errPath = (workDir / ".stderr").string();
@@ -59,6 +62,10 @@ ToolResult runWithOutput(const std::vector<std::string>& args, const fs::path& w
         const int out = outFd >= 0 ? outFd : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || chdir(workDir.c_str()) != 0) _exit(127);
+        if (addressSpaceBytes > 0) {
+            const rlimit limit{addressSpaceBytes, addressSpaceBytes};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+        }
         dup2(out, 1);
         dup2(err, 2);
         // A signal ignored here would stay ignored in the tool; it must meet the default.
@@ -79,15 +86,15 @@ ToolResult runWithOutput(const std::vector<std::string>& args, const fs::path& w
 
 }  // namespace
 
-ToolResult runTool(const std::vector<std::string>& args, const fs::path& workDir) {
-    return runWithOutput(args, workDir, -1);
+ToolResult runTool(const std::vector<std::string>& args, const fs::path& workDir, std::size_t addressSpaceBytes) {
+    return runWithOutput(args, workDir, -1, addressSpaceBytes);
 }
 
 ToolResult runToolIntoClosedPipe(const std::vector<std::string>& args, const fs::path& workDir) {
     int ends[2];
     if (pipe(ends) != 0) return ToolResult{};
     close(ends[0]);  // nobody reads: the first write meets a closed pipe
-    ToolResult result = runWithOutput(args, workDir, ends[1]);
+    ToolResult result = runWithOutput(args, workDir, ends[1], 0);
     close(ends[1]);
     return result;
 }

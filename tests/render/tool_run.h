@@ -2,6 +2,7 @@
 // wrote: its status, standard output and error, PNG files and Y4M streams.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -32,8 +33,10 @@ private:
     std::filesystem::path dir_;
 };
 
-// Runs the tool with `args` in `workDir`.
-ToolResult runTool(const std::vector<std::string>& args, const std::filesystem::path& workDir);
+// Runs the tool with `args` in `workDir`; with `addressSpaceBytes`, the process may map no more
+// than that (as `ulimit -v` sets it).
+ToolResult runTool(const std::vector<std::string>& args, const std::filesystem::path& workDir,
+                   std::size_t addressSpaceBytes = 0);
 // The same with standard output a pipe whose reader has gone before the tool writes (as with
 // `| head -c N` once head has its bytes); the tool starts with SIGPIPE at its default action.
 ToolResult runToolIntoClosedPipe(const std::vector<std::string>& args, const std::filesystem::path& workDir);

@@ -205,7 +205,13 @@ int main(int argc, char** argv) {
     progress.finish();
 
     bool outputFailed = host.sinkFailed();
-    if (o.capture.kind == render::CaptureSelection::Kind::Last && host.lastFrame())
+    if (host.lostCaptures() > 0) {
+        std::fprintf(stderr, "tavrelle-render: %llu presented frames could not be captured: not enough memory\n",
+                     static_cast<unsigned long long>(host.lostCaptures()));
+        outputFailed = true;
+    }
+    // With a frame lost, the one kept is not the last presented: it is not written.
+    if (o.capture.kind == render::CaptureSelection::Kind::Last && host.lastFrame() && host.lostCaptures() == 0)
         outputFailed = !output.write(*host.lastFrame()) || outputFailed;
     if (!outputFailed) outputFailed = !output.finish();
     if (y4mFile) {

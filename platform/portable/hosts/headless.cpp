@@ -6,6 +6,7 @@
 #include <iterator>
 #include <chrono>
 #include <limits>
+#include <new>
 #include <thread>
 
 #include "platform/portable/gdi_color.h"
@@ -431,7 +432,13 @@ bool HeadlessHost::takeFlipStillDrawing() {
 void HeadlessHost::present(const PixelView& primary, const RECT& area, bool fullScreen) {
     const std::uint64_t index = presents_++;
     if (!frameCallback_ && config_.keepLastFrames == 0) return;  // nobody looks: skip the conversion
-    capture(primary, area, fullScreen, index);
+    // The display shows the frame whatever happens to the copy: a copy that cannot be had is
+    // counted, never thrown into the program.
+    try {
+        capture(primary, area, fullScreen, index);
+    } catch (const std::bad_alloc&) {
+        ++lostCaptures_;
+    }
 }
 
 void HeadlessHost::capture(const PixelView& primary, const RECT& area, bool fullScreen, std::uint64_t index) {
