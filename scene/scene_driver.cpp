@@ -75,6 +75,7 @@ bool buildOrRebind(bool rebuild) {
 // 30 whole seconds off, 8 on; a change of the flag from elsewhere starts a fresh phase.
 void runOverlayTimer() {
     const std::int32_t now = FrameClock::nowMs();
+    restartIfBehind(now, SceneDriver::phaseStartMs);  // the current phase begins again
     const int elapsedSeconds = elapsedMs(now, SceneDriver::phaseStartMs) / 1000;
     const int limit = playerState.overlayOn ? overlayOnSeconds : overlayOffSeconds;
     if (elapsedSeconds >= limit && SceneDriver::overlaySeen == playerState.overlayOn) {

@@ -18,9 +18,23 @@ class FrameClock {
     static std::int32_t nowMs();
 };
 
-// later - earlier in 32-bit arithmetic (right across a wrap), negative differences clamped to 0.
+// later - earlier in 32-bit arithmetic (right across a wrap).
+inline std::int32_t differenceMs(std::int32_t later, std::int32_t earlier) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(later) - static_cast<std::uint32_t>(earlier));
+}
+
+// later - earlier, negative differences clamped to 0.
 inline std::int32_t elapsedMs(std::int32_t later, std::int32_t earlier) {
-    const std::int32_t d =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(later) - static_cast<std::uint32_t>(earlier));
+    const std::int32_t d = differenceMs(later, earlier);
     return d > 0 ? d : 0;
+}
+
+// A phase or measuring interval that began at `start` while the clock now reads `now`: when the
+// difference is negative - the clock went back, or a pause of 2^31 ms or more (a minimised window,
+// an open box) wrapped it - the phase starts again at `now`, instead of standing still until the
+// difference turns positive again up to 24.8 days later. True when it restarted.
+inline bool restartIfBehind(std::int32_t now, std::int32_t& start) {
+    if (differenceMs(now, start) >= 0) return false;
+    start = now;
+    return true;
 }

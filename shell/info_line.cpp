@@ -31,7 +31,10 @@ HRESULT updateInfoLine(bool reset) {
         return 0;
     }
     ++infoLine.frameCount;
-    const std::int32_t elapsed = elapsedMs(FrameClock::nowMs(), infoLine.intervalStart);
+    const std::int32_t now = FrameClock::nowMs();
+    // A clock behind the interval start begins a fresh interval, as switching the line on does.
+    if (restartIfBehind(now, infoLine.intervalStart)) infoLine.frameCount = 0;
+    const std::int32_t elapsed = elapsedMs(now, infoLine.intervalStart);
     if (elapsed >= infoIntervalMs) {
         formatInfoLine(infoLine.text, playerState.displayWidth, playerState.displayHeight, playerState.displayDepth,
                        playerState.converter.isStandard(), elapsed / infoLine.frameCount, SceneDriver::renderMs);

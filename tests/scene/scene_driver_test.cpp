@@ -102,6 +102,44 @@ TEST_F(SceneDriverTest, ToggleFromTheKeyboardStartsAFreshPhase) {
     EXPECT_EQ(playerState.overlayOn, 1);
 }
 
+// A pause of 2^31 ms or more (a minimised window or an open box for 24.8 days) takes the clock's
+// difference to the phase start below zero: the phase begins again, of the same kind, and runs its
+// full length, instead of standing still until the difference turns positive weeks later.
+TEST_F(SceneDriverTest, APauseThatTakesTheClockBehindThePhaseStartRestartsThePhase) {
+    struct Case {
+        const char* name;
+        DWORD pauseMs;
+        int overlayOn;  // the phase the pause falls in
+    };
+    const Case cases[] = {
+        {"2^31 ms and 5 s in the off phase", 2147483648u + 5000u, 0},
+        {"2^31 ms and 5 s in the on phase", 2147483648u + 5000u, 1},
+        {"2^32 ms less 3 s (the clock reads 1 s before the phase began)", 4294967295u - 2999u, 0},
+    };
+    for (const Case& c : cases) {
+        resetSceneDriver();
+        playerState.overlayOn = 0;
+        frame();
+        if (c.overlayOn) {
+            frameAtPhaseTime(30000);
+            ASSERT_EQ(playerState.overlayOn, 1) << c.name;
+        }
+        frameAtPhaseTime(2000);
+        clock.nowMs += c.pauseMs;
+        frame();  // the first frame after the pause
+        const DWORD resumedAt = clock.nowMs;  // the timer read the clock after the frame's sleep
+        EXPECT_EQ(SceneDriver::phaseStartMs, static_cast<std::int32_t>(resumedAt)) << c.name;
+        EXPECT_EQ(playerState.overlayOn, c.overlayOn) << c.name;
+        const DWORD lengthMs = c.overlayOn ? 8000 : 30000;
+        clock.nowMs = resumedAt + lengthMs - 1 - frameSleepMs[0];
+        frame();
+        EXPECT_EQ(playerState.overlayOn, c.overlayOn) << c.name << ": the phase is not over yet";
+        clock.nowMs = resumedAt + lengthMs - frameSleepMs[0];
+        frame();
+        EXPECT_EQ(playerState.overlayOn, 1 - c.overlayOn) << c.name << ": the phase ends on time";
+    }
+}
+
 TEST_F(SceneDriverTest, OverlayIsBlendedOverTheCanvasWhileOn) {
     frame();
     frameAtPhaseTime(30000);  // turns on; t = 0 gives weight 0

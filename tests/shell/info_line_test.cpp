@@ -129,26 +129,40 @@ public:
     LONGLONG ms = 0;
 };
 
-TEST(InfoLineClock, AClockThatGoesBackwardsRefreshesNothingUntilHalfASecondHasPassed) {
-    testing_support::resetProgramState();
-    HandClock clock;
-    portable::installHost(&clock);
-    FrameClock::calibrate();  // read the hand clock's counter
-    playerState.displayDepth = 32;
-    playerState.converter.setStandard(32);
-    playerState.infoLineOn = 1;
-    clock.ms = 10000;
-    updateInfoLine(true);  // the interval starts at 10,000 ms
-    clock.ms = 9000;
-    updateInfoLine(false);  // backwards: elapsed 0
-    EXPECT_STREQ(infoLine.text, "");
-    clock.ms = 10499;
-    updateInfoLine(false);
-    EXPECT_STREQ(infoLine.text, "");
-    clock.ms = 10500;
-    updateInfoLine(false);  // three frames in 500 ms
-    EXPECT_STREQ(infoLine.text, "720x540 32 bpp!  166  0 ms  ");
-    portable::installHost(nullptr);
+// A clock behind the interval start - gone back, or wrapped by a pause of 2^31 ms or more (a
+// minimised window, an open box) - begins a fresh interval: the text comes 500 ms later instead
+// of standing still until the difference turns positive again.
+TEST(InfoLineClock, AClockBehindTheIntervalStartBeginsAFreshInterval) {
+    struct Case {
+        const char* name;
+        LONGLONG jumpMs;  // from the interval start to the next frame
+    };
+    const Case cases[] = {
+        {"back by 1 s", -1000},
+        {"a pause of 2^31 ms and 5 s", (1LL << 31) + 5000},
+        {"a pause of 2^32 ms less 1 s", (1LL << 32) - 1000},
+    };
+    for (const Case& c : cases) {
+        testing_support::resetProgramState();
+        HandClock clock;
+        portable::installHost(&clock);
+        FrameClock::calibrate();  // read the hand clock's counter
+        playerState.displayDepth = 32;
+        playerState.converter.setStandard(32);
+        playerState.infoLineOn = 1;
+        clock.ms = 10000;
+        updateInfoLine(true);  // the interval starts at 10,000 ms
+        clock.ms = 10000 + c.jumpMs;
+        updateInfoLine(false);  // behind the start: a fresh interval from here
+        EXPECT_EQ(infoLine.frameCount, 0) << c.name;
+        clock.ms += 499;
+        updateInfoLine(false);
+        EXPECT_STREQ(infoLine.text, "") << c.name;
+        clock.ms += 1;
+        updateInfoLine(false);  // two frames in the 500 ms since the fresh start
+        EXPECT_STREQ(infoLine.text, "720x540 32 bpp!  250  0 ms  ") << c.name;
+        portable::installHost(nullptr);
+    }
     testing_support::resetProgramState();
 }
 
