@@ -292,8 +292,9 @@ Other
 
 The text of every message box goes to standard error. Exit status: the program's
 own; 2 for bad options or an answer a box cannot take; 1 when output cannot be
-written (the reason follows the file's name); 3 when the program presented no
-frame, or stopped presenting frames before the run's end.
+written (the reason follows the file's name) or a presented frame could not be
+copied for want of memory; 3 when the program presented no frame, or stopped
+presenting frames before the run's end.
 )";
 }
 
