@@ -22,6 +22,19 @@ TEST(PixelConverter, TablesStartZeroFilled) {
     for (int i = 0; i < 65536; ++i) ASSERT_EQ(c.greenBlueTable[i], 0u);
 }
 
+// Tables whose memory was refused when the converter was made (before the program started) are
+// asked for again when the display set-up builds them.
+TEST(PixelConverter, TablesMissingFromTheStartAreMadeWhenBuilt) {
+    PixelConverter c;
+    c.redTable.release();
+    c.greenBlueTable.release();
+    c.setMasks(32, 0xFF, 0xFF00, 0xFF0000);
+    ASSERT_TRUE(c.buildTables());
+    ASSERT_EQ(c.redTable.count(), 256);
+    ASSERT_EQ(c.greenBlueTable.count(), 65536);
+    EXPECT_EQ(c.lookup(0x00112233u), 0x00332211u);
+}
+
 TEST(PixelConverter, Format555IsNotStandard) {
     PixelConverter c;
     c.setMasks(16, 0x7C00, 0x03E0, 0x001F);
