@@ -176,7 +176,8 @@ HRESULT SurfaceObject::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT 
     if (flags & DDBLT_COLORFILL) {
         if (!effects || effects->dwSize != sizeof(DDBLTFX)) return DDERR_INVALIDPARAMS;
         if (rectEmpty(written)) return DD_OK;
-        fillPixels(target(), written, effects->dwFillColor);
+        if (composing_) beforeChange();
+        if (!composing_ || !recordFill(written, effects->dwFillColor)) fillPixels(target(), written, effects->dwFillColor);
         present(shown);
         return DD_OK;
     }
@@ -200,10 +201,21 @@ HRESULT SurfaceObject::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT 
         job.key = src->sourceKey_;
     }
     if (rectEmpty(written)) return DD_OK;
-    if (src != this)
+    bool recorded = false;
+    if (composing_) {
+        beforeChange();
+        const HRESULT status = composeBlit(src, dstRect, srcRect, written, job.keyed, job.key, recorded);
+        if (FAILED(status)) return status;
+        job.dst = target();
+        job.src = src->target();
+    }
+    if (recorded) {
+        // kept as a step
+    } else if (src != this) {
         copyPixels(job);
-    else if (!copyWithinSurface(job))
+    } else if (!copyWithinSurface(job)) {
         return DDERR_OUTOFMEMORY;
+    }
     present(shown);
     return DD_OK;
 }
@@ -236,10 +248,21 @@ HRESULT SurfaceObject::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 source, LP
         job.keyed = true;
         job.key = src->sourceKey_;
     }
-    if (src != this)
+    bool recorded = false;
+    if (composing_) {
+        beforeChange();
+        const HRESULT status = composeBlit(src, dstRect, srcRect, dstRect, job.keyed, job.key, recorded);
+        if (FAILED(status)) return status;
+        job.dst = target();
+        job.src = src->target();
+    }
+    if (recorded) {
+        // kept as a step
+    } else if (src != this) {
         copyPixels(job);
-    else if (!copyWithinSurface(job))
+    } else if (!copyWithinSurface(job)) {
         return DDERR_OUTOFMEMORY;
+    }
     present(dstRect);
     return DD_OK;
 }

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "ddraw.h"
+#include "frame_painter.h"
 #include "gdi_color.h"
 #include "host.h"
 
 namespace portable {
 
 class DirectDrawObject;
+class SurfaceObject;
 
 class ClipperObject final : public IDirectDrawClipper {
   public:
@@ -28,6 +30,12 @@ class ClipperObject final : public IDirectDrawClipper {
     ~ClipperObject() = default;
     ULONG references_ = 1;
     HWND window_ = nullptr;
+};
+
+// One step drawn onto a surface whose content is held as steps, with the surface it reads.
+struct RecordedStep {
+    FrameStep step;
+    SurfaceObject* source = nullptr;  // Copy: a surface of the same DirectDraw object, in memory
 };
 
 // What a surface is, fixed at creation.
@@ -84,11 +92,31 @@ class SurfaceObject final : public IDirectDrawSurface7 {
     void markRestored();
     void present(const RECT& area);  // tells the host the visible surface changed (primary only)
 
+    // ---- content held as steps, under a host that composes frames (ddraw_surface_steps.cpp)
+    // Whether the pixels are in memory (always, under a host that does not compose frames).
+    bool inMemory() const { return materialised_; }
+    // Before the pixels change or are handed out: surfaces whose steps read them settle first.
+    void beforeChange();
+    // A surface's pixels are about to change: steps of this one that read them are painted into
+    // memory now, or, when they are on the screen already, left to the screen.
+    void sourceChanging(const SurfaceObject* source);
+
   private:
     SurfaceObject(DirectDrawObject* owner, int width, int height, PixelLayout layout,
                   const SurfaceRole& role);
     ~SurfaceObject();
     void describe(DDSURFACEDESC2& desc) const;
+    bool materialise();  // false when there is no memory for the pixels
+    void dropMemory();
+    void resetToJunk();
+    bool readsFrom(const SurfaceObject* source) const;
+    void record(const RecordedStep& step);
+    // A blit or fill whose result can be kept as steps; false when it has to go to memory.
+    bool recordFill(const RECT& written, DWORD value);
+    HRESULT composeBlit(SurfaceObject* src, const RECT& dstRect, const RECT& srcRect, const RECT& written,
+                        bool keyed, const DDCOLORKEY& key, bool& done);
+    void frameSteps(std::vector<FrameStep>& out) const;
+    void swapContent(SurfaceObject& other);
 
     DirectDrawObject* owner_;
     ULONG references_ = 1;
@@ -107,6 +135,18 @@ class SurfaceObject final : public IDirectDrawSurface7 {
     bool hasSourceKey_ = false;
     DDCOLORKEY sourceKey_{0, 0};
     ClipperObject* clipper_ = nullptr;
+
+    // Content held as steps (under a host that composes frames; fixed when the surface is made).
+    bool composing_ = false;
+    bool materialised_ = true;  // memory_ holds the pixels; otherwise steps_ make them
+    // The content reached the screen: when a source changes, the screen keeps it (a later read
+    // sees unrestored memory) instead of it being painted into memory.
+    bool shown_ = false;
+    std::vector<RecordedStep> steps_;
+    std::uint64_t id_ = 0;       // unique among the process's surfaces
+    std::uint64_t version_ = 0;  // grows whenever the pixels may change
+    mutable std::vector<FrameStep> presentSteps_;
+    mutable PaintScratch scratch_;
 };
 
 class DirectDrawObject final : public IDirectDraw7 {
@@ -130,6 +170,7 @@ class DirectDrawObject final : public IDirectDraw7 {
     // ---- for surfaces
     void adopt(SurfaceObject* surface);
     void forget(SurfaceObject* surface);
+    void sourceChanging(const SurfaceObject* source);  // tells every other surface
     std::uint32_t modeGeneration() const { return modeGeneration_; }
     bool foreignModeChanged();
     bool exclusive() const { return level_ == Level::Exclusive; }

@@ -1,5 +1,6 @@
 // IDirectDrawSurface7 apart from the blits: life and references, descriptions and formats,
 // locking, device contexts, colour keys, clippers, the lost state and restoring, and flipping.
+#include <algorithm>
 #include <new>
 
 #include "ddraw_objects.h"
@@ -35,7 +36,11 @@ SurfaceObject::SurfaceObject(DirectDrawObject* owner, int width, int height, Pix
       pitch_(paddedPitch(width, layout)),
       layout_(layout),
       role_(role),
-      memory_(static_cast<std::size_t>(pitch_) * static_cast<std::size_t>(height)) {
+      composing_(host().composesFrames()) {
+    static std::uint64_t surfacesMade = 0;
+    id_ = ++surfacesMade;
+    // Under a host that composes frames, memory comes only when the pixels are locked or read.
+    if (!composing_) memory_.resize(static_cast<std::size_t>(pitch_) * static_cast<std::size_t>(height));
     owner_->adopt(this);  // first: the only step that can still fail
     if (role_.backBuffer)
         references_ = 0;  // its front holds it; GetAttachedSurface hands out references
@@ -46,6 +51,7 @@ SurfaceObject::SurfaceObject(DirectDrawObject* owner, int width, int height, Pix
 }
 
 SurfaceObject::~SurfaceObject() {
+    if (composing_) owner_->sourceChanging(this);  // steps that read this surface settle first
     if (dc_) destroyDC(dc_);
     if (clipper_) clipper_->Release();
     if (backBuffer_) delete backBuffer_;
@@ -99,6 +105,11 @@ void SurfaceObject::markRestored() {
 }
 
 void SurfaceObject::fillWithJunk() {
+    if (composing_) {
+        beforeChange();
+        resetToJunk();
+        return;
+    }
     // Diagonal stripes of two loud values, so that a frame showing unrestored memory stands out.
     for (int y = 0; y < height_; ++y) {
         std::uint8_t* row = memory_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch_);
@@ -108,6 +119,32 @@ void SurfaceObject::fillWithJunk() {
 
 void SurfaceObject::present(const RECT& area) {
     if (!role_.primary || role_.backBuffer) return;
+    if (composing_) {
+        // Only what the window shows is the program's: steps elsewhere on a windowed primary
+        // are the rest of the desktop.
+        if (!role_.flipChainFront)
+            steps_.erase(std::remove_if(steps_.begin(), steps_.end(),
+                                        [&area](const RecordedStep& r) {
+                                            return r.step.kind != FrameStep::Kind::Junk &&
+                                                   (r.step.clip.right <= area.left || r.step.clip.left >= area.right ||
+                                                    r.step.clip.bottom <= area.top || r.step.clip.top >= area.bottom);
+                                        }),
+                         steps_.end());
+        shown_ = true;
+        frameSteps(presentSteps_);
+        ComposedFrame frame;
+        frame.width = width_;
+        frame.height = height_;
+        frame.layout = layout_;
+        frame.palette = layout_ == PixelLayout::Palette8 ? defaultPalette() : nullptr;
+        frame.steps = presentSteps_.data();
+        frame.stepCount = presentSteps_.size();
+        if (role_.flipChainFront)
+            host().presentFrame(frame, RECT{0, 0, width_, height_}, true);
+        else
+            host().presentFrame(frame, area, false);
+        return;
+    }
     // A full-screen display shows the whole front buffer; a windowed one the part just drawn.
     if (role_.flipChainFront)
         host().present(view(), RECT{0, 0, width_, height_}, true);
@@ -157,6 +194,10 @@ HRESULT SurfaceObject::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD, HANDLE) {
             return DDERR_INVALIDRECT;
         area = *rect;
     }
+    if (composing_) {
+        beforeChange();
+        if (!materialise()) return DDERR_OUTOFMEMORY;
+    }
     describe(*desc);
     desc->dwFlags |= DDSD_LPSURFACE;
     locked_ = true;
@@ -183,6 +224,10 @@ HRESULT SurfaceObject::GetDC(HDC* dc) {
     if (locked_) return DDERR_SURFACEBUSY;
     if (!dc_) dc_ = createSurfaceDC();  // once: text drawing asks for the context very often
     if (!dc_) return DDERR_OUTOFMEMORY;
+    if (composing_) {
+        beforeChange();
+        if (!materialise()) return DDERR_OUTOFMEMORY;
+    }
     handOutSurfaceDC(dc_, target());
     dcOut_ = true;
     *dc = dc_;
@@ -275,7 +320,13 @@ HRESULT SurfaceObject::Flip(LPDIRECTDRAWSURFACE7 targetOverride, DWORD flags) {
         if (!(flags & DDFLIP_WAIT)) return DDERR_WASSTILLDRAWING;
         if (++waited >= flipWaitLimit) break;
     }
-    memory_.swap(backBuffer_->memory_);  // the buffers trade places, as the display's scan-out does
+    if (composing_) {
+        beforeChange();
+        backBuffer_->beforeChange();
+        swapContent(*backBuffer_);
+    } else {
+        memory_.swap(backBuffer_->memory_);  // the buffers trade places, as the display's scan-out does
+    }
     present(RECT{0, 0, width_, height_});
     return DD_OK;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_painter.h"
 #include "host.h"
 
 namespace portable {
@@ -36,6 +37,10 @@ struct HeadlessConfig {
                                      // one that does not take that either is given up.
     std::size_t keepLastFrames = 8;  // captured frames kept for frames(); 0 keeps none
     POINT cursor{0, 0};              // the mouse's start position (screen coordinates)
+    // True: the display holds its surfaces as the steps drawn onto them and paints each presented
+    // frame into its own memory, as a real window's host paints into the window (the frames
+    // captured are the same as with the layer's memory surfaces).
+    bool composeFrames = false;
 };
 
 // One display fault, applied at its scheduled clock time.
@@ -122,6 +127,7 @@ class HeadlessHost : public Host {
     std::uint64_t presentCount() const { return presents_; }
     // Presented frames that could not be captured for want of memory (the program never hears of it).
     std::uint64_t lostCaptures() const { return lostCaptures_; }
+    std::uint64_t composedPresentCount() const { return composedPresents_; }  // presents painted from steps
     void clearFrames() { keptFrames_.clear(); }
 
     // ---- what the program did
@@ -154,6 +160,8 @@ class HeadlessHost : public Host {
     bool takeLockWithoutMemory() override;
     bool takeFlipStillDrawing() override;
     void present(const PixelView& primary, const RECT& area, bool fullScreen) override;
+    bool composesFrames() override;
+    void presentFrame(const ComposedFrame& primary, const RECT& area, bool fullScreen) override;
 
     bool pollEvent(HostEvent& event) override;
     void waitEvent() override;
@@ -208,6 +216,9 @@ class HeadlessHost : public Host {
     std::deque<CapturedFrame> keptFrames_;
     std::uint64_t presents_ = 0;
     std::uint64_t lostCaptures_ = 0;
+    std::uint64_t composedPresents_ = 0;
+    std::vector<std::uint8_t> screen_;  // composeFrames: the display's pixels, painted frame by frame
+    PaintScratch paintScratch_;
     std::vector<RecordedBox> boxes_;
     HostWindowState window_;
     std::vector<DWORD> menuOpenings_;

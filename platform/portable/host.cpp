@@ -80,6 +80,8 @@ bool Host::surfaceAllowed(SurfaceKind, int, int) { return true; }
 bool Host::takeLockWithoutMemory() { return false; }
 bool Host::takeFlipStillDrawing() { return false; }
 void Host::present(const PixelView&, const RECT&, bool) {}
+bool Host::composesFrames() { return false; }
+void Host::presentFrame(const ComposedFrame&, const RECT&, bool) {}
 
 bool Host::pollEvent(HostEvent&) { return false; }
 void Host::waitEvent() { sleep(10); }

@@ -16,23 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "frame_steps.h"
 #include "types.h"
 
 namespace portable {
-
-// Pixel layouts of the display and of surfaces. Palette8 uses the host's fixed palette.
-enum class PixelLayout : std::uint8_t {
-    Palette8,  // 8 bits, palette index
-    Rgb555,    // 16 bits, x-5-5-5, masks 0x7C00 0x03E0 0x001F
-    Rgb565,    // 16 bits, 5-6-5, masks 0xF800 0x07E0 0x001F
-    Rgb888,    // 24 bits, bytes blue, green, red
-    Xrgb8888,  // 32 bits, red high: masks 0xFF0000 0xFF00 0xFF
-    Xbgr8888,  // 32 bits, red low:  masks 0xFF 0xFF00 0xFF0000
-};
-
-int bitsPerPixel(PixelLayout layout);   // 8, 16, 16, 24, 32, 32
-int bytesPerPixel(PixelLayout layout);  // 1, 2, 2, 3, 4, 4
-void channelMasks(PixelLayout layout, DWORD& red, DWORD& green, DWORD& blue);  // zero for Palette8
 
 struct DisplayMode {
     int width = 1024;
@@ -42,16 +29,6 @@ struct DisplayMode {
     bool operator==(const DisplayMode& o) const {
         return width == o.width && height == o.height && layout == o.layout;
     }
-};
-
-// A read-only view of pixels in one layout (rows `pitch` bytes apart).
-struct PixelView {
-    const std::uint8_t* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    int pitch = 0;
-    PixelLayout layout = PixelLayout::Xrgb8888;
-    const std::uint32_t* palette = nullptr;  // 256 entries 0x00RRGGBB for Palette8
 };
 
 // The fixed palette of 8-bit displays: 3-3-2 bits of red, green and blue.
@@ -148,6 +125,14 @@ public:
     // The primary surface changed inside `area` (a flip: the whole display; a windowed blit: the
     // window's client rectangle). `fullScreen` tells which.
     virtual void present(const PixelView& primary, const RECT& area, bool fullScreen);
+    // True when the host holds the display's surfaces itself: the layer then keeps the primary
+    // surface and the surfaces drawn onto it as the steps drawn onto them (memory only for what
+    // is locked or read) and presents with presentFrame instead of present. Asked once per
+    // surface, when it is made.
+    virtual bool composesFrames();
+    // As present, with the primary surface's pixels given as the steps that make them; the
+    // steps' sources stay as they are only for the length of the call.
+    virtual void presentFrame(const ComposedFrame& primary, const RECT& area, bool fullScreen);
 
     // ---- input and windows
     virtual bool pollEvent(HostEvent& event);  // false when no event is pending

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <iterator>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <thread>
@@ -152,6 +154,9 @@ HeadlessHost::HeadlessHost(HeadlessConfig config)
       current_(config_.desktop),
       desktop_(config_.desktop),
       cursor_(config_.cursor) {
+    // TAVRELLE_PRESENT=steps runs any program or test on the display that composes frames.
+    const char* road = std::getenv("TAVRELLE_PRESENT");
+    if (road && std::strcmp(road, "steps") == 0) config_.composeFrames = true;
     if (config_.endAtMs != 0) {
         // The end of the run comes after everything else scripted for the same moment.
         Scheduled end;
@@ -439,6 +444,33 @@ void HeadlessHost::present(const PixelView& primary, const RECT& area, bool full
     } catch (const std::bad_alloc&) {
         ++lostCaptures_;
     }
+}
+
+bool HeadlessHost::composesFrames() {
+    return config_.composeFrames;
+}
+
+void HeadlessHost::presentFrame(const ComposedFrame& primary, const RECT& area, bool fullScreen) {
+    ++composedPresents_;
+    const int pitch = primary.width * bytesPerPixel(primary.layout);
+    const std::size_t size = static_cast<std::size_t>(pitch) * static_cast<std::size_t>(primary.height);
+    if (screen_.size() != size) screen_.assign(size, 0);
+    PaintTarget target;
+    target.pixels = screen_.data();
+    target.width = primary.width;
+    target.height = primary.height;
+    target.pitch = pitch;
+    target.layout = primary.layout;
+    target.place = RECT{0, 0, primary.width, primary.height};
+    paintFrame(primary, area, target, paintScratch_);
+    PixelView view;
+    view.pixels = screen_.data();
+    view.width = primary.width;
+    view.height = primary.height;
+    view.pitch = pitch;
+    view.layout = primary.layout;
+    view.palette = primary.palette;
+    present(view, area, fullScreen);
 }
 
 void HeadlessHost::capture(const PixelView& primary, const RECT& area, bool fullScreen, std::uint64_t index) {

@@ -1,0 +1,219 @@
+// Surface content held as the steps drawn onto it, under a host that composes frames itself.
+//
+// A blit or fill onto such a surface is kept as a step that reads its source's memory, and a
+// blit from one such surface onto another passes the source's steps on, moved to where they
+// land. The primary surface thus holds the frame as "the work surface stretched over the whole
+// display, then two keyed captions", which the host paints straight into the window (or draws
+// on the GPU) when the frame is presented; no display-sized memory is filled on the way.
+//
+// Memory comes only when something needs the pixels themselves: a lock, a device context, a
+// blit the steps cannot express (keyed or stretched from a surface held as steps, or onto a
+// surface whose memory is in use). A step that wholly covers a surface lets its memory go again.
+//
+// Steps read their sources when the frame is painted, so a source must not change under them:
+// before a surface's pixels change (or are handed out), the surfaces whose steps read them are
+// painted into memory. A surface whose content already reached the screen is not: it is the
+// screen's now, and reads back as unrestored memory if anything later locks it.
+#include <algorithm>
+#include <new>
+
+#include "ddraw_objects.h"
+
+namespace portable {
+
+namespace {
+
+// More steps than this and the content goes to memory (a surface drawn over many times
+// without ever being wholly covered).
+constexpr std::size_t stepLimit = 32;
+
+RECT intersect(const RECT& a, const RECT& b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+bool contains(const RECT& outer, const RECT& inner) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+bool rectEmpty(const RECT& r) {
+    return r.left >= r.right || r.top >= r.bottom;
+}
+
+RECT moved(const RECT& r, LONG dx, LONG dy) {
+    return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+}  // namespace
+
+void DirectDrawObject::sourceChanging(const SurfaceObject* source) {
+    for (SurfaceObject* surface : surfaces_)
+        if (surface != source) surface->sourceChanging(source);
+}
+
+void SurfaceObject::beforeChange() {
+    ++version_;
+    owner_->sourceChanging(this);
+}
+
+bool SurfaceObject::readsFrom(const SurfaceObject* source) const {
+    for (const RecordedStep& r : steps_)
+        if (r.source == source) return true;
+    return false;
+}
+
+void SurfaceObject::sourceChanging(const SurfaceObject* source) {
+    if (materialised_ || !readsFrom(source)) return;
+    ++version_;
+    if (shown_ || !materialise()) resetToJunk();
+}
+
+void SurfaceObject::resetToJunk() {
+    dropMemory();
+    RecordedStep junk;
+    junk.step.kind = FrameStep::Kind::Junk;
+    junk.step.clip = RECT{0, 0, width_, height_};
+    junk.step.dstRect = junk.step.clip;
+    steps_.assign(1, junk);
+    shown_ = false;
+}
+
+void SurfaceObject::dropMemory() {
+    std::vector<std::uint8_t>().swap(memory_);  // gives the memory back, not only its contents
+    materialised_ = false;
+}
+
+void SurfaceObject::frameSteps(std::vector<FrameStep>& out) const {
+    out.clear();
+    if (materialised_) {
+        FrameStep whole;
+        whole.kind = FrameStep::Kind::Copy;
+        whole.clip = RECT{0, 0, width_, height_};
+        whole.dstRect = whole.clip;
+        whole.srcRect = whole.clip;
+        whole.source = view();
+        whole.sourceId = id_;
+        whole.sourceVersion = version_;
+        out.push_back(whole);
+        return;
+    }
+    for (const RecordedStep& r : steps_) {
+        out.push_back(r.step);
+        if (r.source) out.back().source = r.source->view();
+    }
+}
+
+bool SurfaceObject::materialise() {
+    if (materialised_) return true;
+    std::vector<std::uint8_t> memory;
+    try {
+        memory.resize(static_cast<std::size_t>(pitch_) * static_cast<std::size_t>(height_));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    frameSteps(presentSteps_);
+    ComposedFrame frame;
+    frame.width = width_;
+    frame.height = height_;
+    frame.layout = layout_;
+    frame.palette = layout_ == PixelLayout::Palette8 ? defaultPalette() : nullptr;
+    frame.steps = presentSteps_.data();
+    frame.stepCount = presentSteps_.size();
+    PaintTarget target;
+    target.pixels = memory.data();
+    target.width = width_;
+    target.height = height_;
+    target.pitch = pitch_;
+    target.layout = layout_;
+    target.place = RECT{0, 0, width_, height_};
+    paintFrame(frame, target.place, target, scratch_);
+    memory_.swap(memory);
+    steps_.clear();
+    materialised_ = true;
+    return true;
+}
+
+void SurfaceObject::record(const RecordedStep& r) {
+    const RECT whole{0, 0, width_, height_};
+    if (r.step.opaque()) {
+        // Steps the new one hides wholly are gone for good.
+        steps_.erase(std::remove_if(steps_.begin(), steps_.end(),
+                                    [&r](const RecordedStep& old) { return contains(r.step.clip, old.step.clip); }),
+                     steps_.end());
+        if (materialised_ && contains(r.step.clip, whole)) dropMemory();
+    }
+    steps_.push_back(r);
+    shown_ = false;
+    if (steps_.size() > stepLimit) materialise();  // stays as steps when there is no memory for it
+}
+
+bool SurfaceObject::recordFill(const RECT& written, DWORD value) {
+    if (materialised_ && !contains(written, RECT{0, 0, width_, height_})) return false;
+    RecordedStep fill;
+    fill.step.kind = FrameStep::Kind::Fill;
+    fill.step.clip = written;
+    fill.step.dstRect = written;
+    fill.step.fillValue = value;
+    record(fill);
+    return true;
+}
+
+HRESULT SurfaceObject::composeBlit(SurfaceObject* src, const RECT& dstRect, const RECT& srcRect, const RECT& written,
+                                   bool keyed, const DDCOLORKEY& key, bool& done) {
+    done = false;
+    if (src == this || src->owner_ != owner_) {
+        if (!src->materialise() || !materialise()) return DDERR_OUTOFMEMORY;
+        return DD_OK;  // the memory blit does it
+    }
+    const bool unscaled = dstRect.right - dstRect.left == srcRect.right - srcRect.left &&
+                          dstRect.bottom - dstRect.top == srcRect.bottom - srcRect.top;
+    const bool covers = !keyed && contains(written, RECT{0, 0, width_, height_});
+    if (!src->materialised_) {
+        if ((materialised_ && !covers) || keyed || !unscaled) {
+            if (!src->materialise()) return DDERR_OUTOFMEMORY;
+        } else {
+            // The source's steps, moved to where its rectangle lands and cut to what is written.
+            const LONG dx = dstRect.left - srcRect.left, dy = dstRect.top - srcRect.top;
+            const RECT visible = intersect(written, moved(srcRect, dx, dy));
+            const std::vector<RecordedStep> passed = src->steps_;  // src is never this
+            if (covers && materialised_) dropMemory();
+            for (RecordedStep r : passed) {
+                r.step.clip = intersect(moved(r.step.clip, dx, dy), visible);
+                if (rectEmpty(r.step.clip)) continue;
+                r.step.dstRect = moved(r.step.dstRect, dx, dy);
+                record(r);
+            }
+            // What a primary surface is given is on the screen now, and so is the surface it came from.
+            if (role_.primary) src->shown_ = true;
+            done = true;
+            return DD_OK;
+        }
+    }
+    if (materialised_ && !covers) return DD_OK;  // partly over memory: the memory blit does it
+    RecordedStep copy;
+    copy.source = src;
+    copy.step.kind = FrameStep::Kind::Copy;
+    copy.step.clip = written;
+    copy.step.dstRect = dstRect;
+    copy.step.srcRect = srcRect;
+    copy.step.sourceId = src->id_;
+    copy.step.sourceVersion = src->version_;
+    copy.step.keyed = keyed;
+    copy.step.keyLow = key.dwColorSpaceLowValue;
+    copy.step.keyHigh = key.dwColorSpaceHighValue;
+    record(copy);
+    done = true;
+    return DD_OK;
+}
+
+void SurfaceObject::swapContent(SurfaceObject& other) {
+    memory_.swap(other.memory_);
+    steps_.swap(other.steps_);
+    std::swap(materialised_, other.materialised_);
+    // What the front held was on the screen until now, and what it holds now is about to be.
+    std::swap(shown_, other.shown_);
+    shown_ = true;
+}
+
+}  // namespace portable
