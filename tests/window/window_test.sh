@@ -12,6 +12,10 @@
 #   5. the menu bar's File popup opens on a click and its About item shows the About box, which
 #      Esc closes;
 #   6. Esc ends the process with status 0.
+# All of it twice, once on each road of presentation (TAVRELLE_PRESENT=software, painted into the
+# window's framebuffer; TAVRELLE_PRESENT=gpu, drawn by the renderer, here Mesa's software GL),
+# and then the two roads' shots must agree where the picture stands still: exactly in the window,
+# and within a scaler's rounding in full screen.
 # Usage: window_test.sh PATH/TO/tavrelle. Exit 0 pass, 1 fail, 77 skipped (no Xvfb or tools).
 # With TAVRELLE_WINDOW_TEST_KEEP set, the screenshots and logs stay for a look afterwards.
 # Every wait is bounded; Xvfb, openbox and the player are stopped on every way out.
@@ -80,9 +84,12 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-# --- the player
-"$player" >"$work/player.log" 2>&1 &
+# --- the player, on one road
+run_road() {
+road=$1
+TAVRELLE_PRESENT=$road "$player" >"$work/player.log" 2>&1 &
 player_pid=$!
+echo "--- the $road road"
 
 window=""
 for _ in $(seq 100); do
@@ -100,7 +107,7 @@ geometry() {  # prints "x y width height" of the window's inside, on the screen
     /^ *Width/ { w = $2 + 0 } /^ *Height/ { h = $2 + 0 }
     END { print x, y, w, h }'
 }
-shot() { import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1 failed"; }
+shot() { import -window root "$work/$1.png" 2>/dev/null || fail "screenshot $1 failed"; cp "$work/$1.png" "$work/$road-$1.png"; }
 # Differing pixels of rows [first, last] of the canvas between two shots.
 rows_differ() {
   local a=$1 b=$2 first=$3 last=$4
@@ -122,6 +129,7 @@ done
 [ "$wh" = "$((canvas_height + menu_height))" ] || fail "window is $wh high, not $((canvas_height + menu_height))"
 canvas_x=$wx
 canvas_y=$((wy + menu_height))
+canvas_x0=$canvas_x canvas_y0=$canvas_y  # where the first shots have the canvas
 echo "window $window at $wx,$wy, ${ww}x${wh}"
 
 # --- 1. the animated picture (a few tries: the first frames may still be on their way; the
@@ -263,5 +271,34 @@ wait "$player_pid"
 status=$?
 player_pid=""
 [ "$status" -eq 0 ] || fail "the player ended with status $status"
+grep -q "presenting through the $road road" "$work/player.log" || fail "the player did not take the $road road"
+cp "$work/player.log" "$work/$road-player.log"
+eval "${road}_canvas=\"$canvas_x0 $canvas_y0\""
+}
+
+# Differing pixels between the two roads' shots NAME in the rectangle WxH+X+Y (each road's own
+# offset added) with colours within FUZZ percent counted as equal.
+roads_differ() {
+  local name=$1 w=$2 h=$3 x=$4 y=$5 fuzz=$6
+  read -r sx sy <<<"$software_canvas"
+  read -r gx gy <<<"$gpu_canvas"
+  convert "$work/software-$name.png" -crop "${w}x${h}+$((x + sx))+$((y + sy))" +repage "$work/road-a.png" || fail "crop failed"
+  convert "$work/gpu-$name.png" -crop "${w}x${h}+$((x + gx))+$((y + gy))" +repage "$work/road-b.png" || fail "crop failed"
+  compare -fuzz "$fuzz%" -metric AE "$work/road-a.png" "$work/road-b.png" null: 2>&1 | awk '{ print int($1) }'
+}
+
+run_road software
+run_road gpu
+
+# --- 7. the roads agree where the picture stands still: rows 328-332 of the window exactly; in
+# full screen the same rows scaled (540 -> 768 rows: 467-471) within a nearest scaler's rounding
+# (a sampled column may be its neighbour's: at most a tenth of the pixels)
+window_rows=$(roads_differ one $canvas_width 5 0 328 0)
+echo "roads differ in the window: still rows $window_rows pixels"
+[ "$window_rows" -eq 0 ] || fail "the two roads' windows differ in the still rows ($window_rows pixels)"
+software_canvas="0 0" gpu_canvas="0 0"
+full_rows=$(roads_differ full $screen_width 5 0 467 3)
+echo "roads differ in full screen: still rows $full_rows of $((screen_width * 5)) pixels"
+[ "$full_rows" -le $((screen_width * 5 / 10)) ] || fail "the two roads' full screens differ in the still rows ($full_rows pixels)"
 echo "PASS"
 exit 0

@@ -1,14 +1,12 @@
 // The SDL host's display: the desktop and full-screen modes it offers, switching to full screen
 // and back, and the presentation of frames. In a window it shows the presented client area below
 // the menu bar; in full screen it covers the screen and shows the display's mode, scaled with its
-// aspect kept when the screen cannot switch to that mode. Frames are presented with SDL's
-// software renderer through one streaming texture: the presented area of the primary surface is
-// converted into it and drawn, with the menu on top.
+// aspect kept when the screen cannot switch to that mode. The frames go through the road the
+// host started with (sdl_frame_road.h), which paints or draws them straight into the window.
 #include "sdl_host_object.h"
 
 #include <algorithm>
 
-#include "sdl_pixels.h"
 
 namespace portable::sdl {
 
@@ -34,28 +32,11 @@ PixelLayout layoutOf(Uint32 format) {
 
 }  // namespace
 
-bool SdlHost::createRenderer() {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    return renderer_ != nullptr;
-}
-
-void SdlHost::destroyRenderer() {
-    if (frame_) SDL_DestroyTexture(frame_);
-    if (menuTexture_) SDL_DestroyTexture(menuTexture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    frame_ = menuTexture_ = nullptr;
-    renderer_ = nullptr;
-    frameWidth_ = frameHeight_ = menuTextureWidth_ = menuTextureHeight_ = 0;
-    menuDrawn_ = MenuLook{};
-    haveFrame_ = false;
-}
-
-
 DisplayMode SdlHost::desktopMode() {
     if (fullScreen_) return current_;
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return DisplayMode{};
-    return DisplayMode{mode.w, mode.h, layoutOf(mode.format), mode.refresh_rate};
+    return DisplayMode{mode.w / scale_, mode.h / scale_, layoutOf(mode.format), mode.refresh_rate};
 }
 
 std::vector<DisplayMode> SdlHost::displayModes() {
@@ -67,8 +48,9 @@ std::vector<DisplayMode> SdlHost::displayModes() {
         }
     };
     SDL_DisplayMode desktop{};
-    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) offer(desktop.w, desktop.h, desktop.refresh_rate);
-    const int count = SDL_GetNumDisplayModes(0);
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) offer(desktop.w / scale_, desktop.h / scale_, desktop.refresh_rate);
+    // On a scaled desktop the screen keeps its mode and shows the program's full screen scaled.
+    const int count = scale_ == 1 ? SDL_GetNumDisplayModes(0) : 0;
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode mode{};
         if (SDL_GetDisplayMode(0, i, &mode) == 0) offer(mode.w, mode.h, mode.refresh_rate);
@@ -80,7 +62,7 @@ std::vector<DisplayMode> SdlHost::displayModes() {
 RECT SdlHost::workArea() {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return Host::workArea();
-    return RECT{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
+    return RECT{usable.x / scale_, usable.y / scale_, (usable.x + usable.w) / scale_, (usable.y + usable.h) / scale_};
 }
 
 bool SdlHost::setDisplayMode(const DisplayMode& mode) {
@@ -88,7 +70,7 @@ bool SdlHost::setDisplayMode(const DisplayMode& mode) {
     SDL_DisplayMode desktop{};
     SDL_GetDesktopDisplayMode(0, &desktop);
     bool switched = false;
-    if (mode.width != desktop.w || mode.height != desktop.h) {
+    if (scale_ == 1 && (mode.width != desktop.w || mode.height != desktop.h)) {
         // A mode of the screen's own list is switched to for real; any other size is shown
         // scaled on the desktop mode.
         const int count = SDL_GetNumDisplayModes(0);
@@ -118,7 +100,7 @@ void SdlHost::restoreDisplayMode() {
     SDL_SetWindowFullscreen(window_, 0);
     fullScreen_ = false;
     followScreenSaver();
-    haveFrame_ = false;  // the full-screen picture does not belong in the window
+    if (road_) road_->forgetFrame();  // the full-screen picture does not belong in the window
     applyWindowedGeometry(true);
     redraw();
 }
@@ -134,7 +116,7 @@ void SdlHost::checkDesktopMode() {
 
 Placement SdlHost::fullScreenPlacement() const {
     int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    SDL_GetWindowSizeInPixels(window_, &outputWidth, &outputHeight);
     return fitKeepingAspect(current_.width, current_.height, outputWidth, outputHeight);
 }
 
@@ -142,61 +124,84 @@ Placement SdlHost::pointerPlacement() const {
     return fitKeepingAspect(current_.width, current_.height, fullScreenOutputWidth_, fullScreenOutputHeight_);
 }
 
-void SdlHost::present(const PixelView& primary, const RECT& area, bool fullScreen) {
-    if (!renderer_) return;
-    const RECT clipped = clipToView(primary, area);
-    const int width = clipped.right - clipped.left, height = clipped.bottom - clipped.top;
-    if (width <= 0 || height <= 0) return;
-    if (!frame_ || width != frameWidth_ || height != frameHeight_) {
-        if (frame_) SDL_DestroyTexture(frame_);
-        frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (!frame_) return;
-        frameWidth_ = width;
-        frameHeight_ = height;
+bool SdlHost::startRoad(std::string& error) {
+    std::string warning;
+    const RoadChoice choice = roadFromEnvironment(warning);
+    if (!warning.empty()) SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s", warning.c_str());
+    if (choice == RoadChoice::Gpu || (choice == RoadChoice::Automatic && gpuRendererAvailable())) {
+        road_ = makeGpuRoad(window_, error);
+        if (road_) return true;
+        if (choice == RoadChoice::Gpu) return false;  // asked for by name: no quiet fallback
     }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(frame_, nullptr, &pixels, &pitch) != 0) return;
-    convertToXrgb(primary, clipped, static_cast<std::uint8_t*>(pixels), pitch);
-    SDL_UnlockTexture(frame_);
-    frameArea_ = clipped;
-    frameClientOrigin_ = POINT{layer_.client.left, layer_.client.top};
-    haveFrame_ = fullScreen == fullScreen_;
-    redraw();
+    road_ = makeSoftwareRoad(window_);
+    return road_ != nullptr;
+}
+
+void SdlHost::reportRoad() const {
+    // Said only to whoever chose a road: which one the frames take, and on which renderer.
+    if (!road_ || !SDL_getenv("TAVRELLE_PRESENT")) return;
+    SDL_Log("presenting through the %s road", road_->name());
+}
+
+WindowLook SdlHost::look() {
+    WindowLook look;
+    look.scale = scale_;
+    look.fullScreen = fullScreen_;
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetWindowSizeInPixels(window_, &outputWidth, &outputHeight);
+    if (fullScreen_) {
+        const Placement p = fullScreenPlacement();
+        look.framePlace = RECT{p.x, p.y, p.x + p.width, p.y + p.height};
+        look.frameVisible = RECT{0, 0, outputWidth, outputHeight};
+        look.background = 0;
+        return look;
+    }
+    // The display's pixel (x, y) shows at the window's pixel ((x - client left) x scale, ...)
+    // below the menu bar.
+    const DisplayMode desktop = desktopMode();
+    const int top = menuOffset() * scale_;
+    look.framePlace = RECT{-layer_.client.left * scale_, top - layer_.client.top * scale_,
+                           (desktop.width - layer_.client.left) * scale_, top + (desktop.height - layer_.client.top) * scale_};
+    look.frameVisible = RECT{0, top, outputWidth, outputHeight};
+    look.background = windowBackground;
+    if (menuShown()) {
+        drawMenu(outputWidth / scale_);
+        look.menuPixels = menuPixels_.data();
+        look.menuWidth = menuPixelsWidth_;
+        look.menuHeight = menuPixelsHeight_;
+        look.bar = MenuRect{0, 0, outputWidth / scale_, MenuBar::barHeight};
+        look.popup = menu_.popupRect();
+        look.menuVersion = menuPixelsVersion_;
+    }
+    return look;
+}
+
+void SdlHost::presentFrame(const ComposedFrame& primary, const RECT& area, bool fullScreen) {
+    // A frame of the other kind of display (the last windowed one after the switch, say) is not shown.
+    if (!road_ || fullScreen != fullScreen_) return;
+    road_->showFrame(primary, area, look());
+}
+
+void SdlHost::present(const PixelView& primary, const RECT& area, bool fullScreen) {
+    FrameStep whole;
+    whole.kind = FrameStep::Kind::Copy;
+    whole.clip = RECT{0, 0, primary.width, primary.height};
+    whole.dstRect = whole.srcRect = whole.clip;
+    whole.source = primary;
+    whole.sourceId = ~std::uint64_t{0};  // a view of its own: its pixels count as new every time
+    whole.sourceVersion = ++wholeViews_;
+    ComposedFrame frame;
+    frame.width = primary.width;
+    frame.height = primary.height;
+    frame.layout = primary.layout;
+    frame.palette = primary.palette;
+    frame.steps = &whole;
+    frame.stepCount = 1;
+    presentFrame(frame, area, fullScreen);
 }
 
 void SdlHost::redraw() {
-    if (!renderer_) return;
-    int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-    if (fullScreen_) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        if (haveFrame_) {
-            const Placement p = fullScreenPlacement();
-            // The presented area is the whole display; a partial one lands in proportion.
-            const SDL_Rect dst{p.x + static_cast<int>(std::int64_t{frameArea_.left} * p.width / std::max(current_.width, 1)),
-                               p.y + static_cast<int>(std::int64_t{frameArea_.top} * p.height / std::max(current_.height, 1)),
-                               static_cast<int>(std::int64_t{frameWidth_} * p.width / std::max(current_.width, 1)),
-                               static_cast<int>(std::int64_t{frameHeight_} * p.height / std::max(current_.height, 1))};
-            SDL_RenderCopy(renderer_, frame_, nullptr, &dst);
-        }
-    } else {
-        // Placed as it was in the client area: a window moved since still shows it whole.
-        const SDL_Rect dst{frameArea_.left - frameClientOrigin_.x, frameArea_.top - frameClientOrigin_.y + menuOffset(),
-                           frameWidth_, frameHeight_};
-        // The class background shows wherever no frame lies (before the first one, for one).
-        const bool covered = haveFrame_ && dst.x <= 0 && dst.y <= menuOffset() && dst.x + dst.w >= outputWidth &&
-                             dst.y + dst.h >= outputHeight;
-        if (!covered) {
-            SDL_SetRenderDrawColor(renderer_, windowBackground, windowBackground, windowBackground, 255);
-            SDL_RenderClear(renderer_);
-        }
-        if (haveFrame_) SDL_RenderCopy(renderer_, frame_, nullptr, &dst);
-        if (menuShown()) drawMenu(outputWidth);
-    }
-    SDL_RenderPresent(renderer_);
+    if (road_) road_->refresh(look());
 }
-
 
 }  // namespace portable::sdl

@@ -38,8 +38,12 @@ void SdlHost::translate(const SDL_Event& e) {
         case SDL_RENDER_TARGETS_RESET: ++lossCount_; break;
         case SDL_RENDER_DEVICE_RESET:
             ++lossCount_;
-            destroyRenderer();
-            createRenderer();
+            {
+                // The renderer's textures are gone: the road starts again (the host's surfaces are lost).
+                road_.reset();
+                std::string ignored;
+                startRoad(ignored);
+            }
             break;
         default: break;
     }
@@ -54,7 +58,7 @@ void SdlHost::translateWindowEvent(const SDL_WindowEvent& e) {
             // are nobody's business.
             if (fullScreen_ || !haveLayer_ || !layer_.visible) break;
             if (placedAsAsked(e.data1, e.data2)) break;
-            const POINT origin{e.data1, e.data2 + menuOffset()};
+            const POINT origin{e.data1 / scale_, e.data2 / scale_ + menuOffset()};
             if (origin.x == syncedClientOrigin_.x && origin.y == syncedClientOrigin_.y) break;
             syncedClientOrigin_ = origin;
             HostEvent moved;
@@ -93,18 +97,19 @@ void SdlHost::translateWindowEvent(const SDL_WindowEvent& e) {
 void SdlHost::translateButton(const SDL_MouseButtonEvent& e) {
     if (e.which == SDL_TOUCH_MOUSEID) return;
     const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+    const int mx = e.x / scale_, my = e.y / scale_;  // the menu's own pixels
     const int button = e.button == SDL_BUTTON_LEFT ? 0 : e.button == SDL_BUTTON_RIGHT ? 1 : e.button == SDL_BUTTON_MIDDLE ? 2 : -1;
     if (button < 0) return;
     if (!down && swallowedButtons_.test(button)) {
         swallowedButtons_.reset(button);
         // Releasing over an item after pressing on the title chooses it, as a drag through a menu does.
-        if (menu_.isOpen() && menu_.lineAt(e.x, e.y) >= 0) chooseFromMenu(menu_.commandAt(menu_.lineAt(e.x, e.y)));
+        if (menu_.isOpen() && menu_.lineAt(mx, my) >= 0) chooseFromMenu(menu_.commandAt(menu_.lineAt(mx, my)));
         return;
     }
     if (down && menu_.isOpen()) {
         swallowedButtons_.set(button);
-        const int line = menu_.lineAt(e.x, e.y);
-        const int title = menu_.titleAt(e.x, e.y);
+        const int line = menu_.lineAt(mx, my);
+        const int title = menu_.titleAt(mx, my);
         if (line >= 0) {
             swallowedButtons_.reset(button);
             chooseFromMenu(menu_.commandAt(line));
@@ -118,9 +123,9 @@ void SdlHost::translateButton(const SDL_MouseButtonEvent& e) {
         }
         return;
     }
-    if (down && menuShown() && e.y < MenuBar::barHeight) {
+    if (down && menuShown() && my < MenuBar::barHeight) {
         swallowedButtons_.set(button);
-        const int title = menu_.titleAt(e.x, e.y);
+        const int title = menu_.titleAt(mx, my);
         if (title >= 0 && button == 0) {
             menu_.open(title);
             redraw();
@@ -142,19 +147,20 @@ void SdlHost::translateButton(const SDL_MouseButtonEvent& e) {
 
 void SdlHost::translateMotion(const SDL_MouseMotionEvent& e) {
     if (e.which == SDL_TOUCH_MOUSEID) return;
+    const int mx = e.x / scale_, my = e.y / scale_;  // the menu's own pixels
     if (menu_.isOpen()) {
-        const int title = menu_.titleAt(e.x, e.y);
-        const int line = menu_.lineAt(e.x, e.y);
+        const int title = menu_.titleAt(mx, my);
+        const int line = menu_.lineAt(mx, my);
         if (title >= 0 && title != menu_.openPopup()) {
             menu_.open(title);
             redraw();
-        } else if (line != menu_.highlighted() && (line >= 0 || menu_.popupRect().contains(e.x, e.y))) {
+        } else if (line != menu_.highlighted() && (line >= 0 || menu_.popupRect().contains(mx, my))) {
             menu_.highlight(line);
             redraw();
         }
         return;
     }
-    if (menuShown() && e.y < MenuBar::barHeight) return;
+    if (menuShown() && my < MenuBar::barHeight) return;
     HostEvent move;
     move.kind = HostEvent::Kind::MouseMove;
     const POINT p = windowToScreen(e.x, e.y);

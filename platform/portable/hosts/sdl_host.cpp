@@ -6,13 +6,14 @@
 #include <memory>
 
 #include "sdl_boxes.h"
+#include "sdl_scale.h"
 #include "sdl_start_reasons.h"
 
 namespace portable {
 namespace sdl {
 
 SdlHost::~SdlHost() {
-    destroyRenderer();
+    road_.reset();
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
 }
@@ -27,9 +28,8 @@ bool SdlHost::start(std::string& error) {
         return false;
     }
     if (!choice.driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, choice.driver.c_str());
-    // Software presentation: converting and drawing one 720 x 540 frame costs about a
-    // millisecond of one core, several times less than an OpenGL path under a software GL.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // The software road paints into the window system's own framebuffer, not through a renderer;
+    // the gpu road scales as the layer's blits do, to the nearest pixel.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // Closing the window is the program's decision (WM_CLOSE), not SDL's.
@@ -61,16 +61,18 @@ bool SdlHost::start(std::string& error) {
         error = screenDepthProblem(started, static_cast<int>(SDL_BITSPERPIXEL(desktop.format)));
         if (!error.empty()) return false;
     }
-    window_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, settings_.startWidth,
-                               settings_.startHeight + MenuBar::barHeight, SDL_WINDOW_HIDDEN);
+    scale_ = desktopScale();
+    window_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, settings_.startWidth * scale_,
+                               (settings_.startHeight + MenuBar::barHeight) * scale_, SDL_WINDOW_HIDDEN);
     if (!window_) {
         error = "cannot open a window on " + displayName(started) + ": " + SDL_GetError();
         return false;
     }
-    if (!createRenderer()) {
-        error = "cannot draw on the screen of " + displayName(started) + ": " + SDL_GetError();
+    if (!startRoad(error)) {
+        error = "cannot draw on the screen of " + displayName(started) + ": " + (error.empty() ? SDL_GetError() : error);
         return false;
     }
+    reportRoad();
     SDL_GetDesktopDisplayMode(0, &lastDesktop_);
     return true;
 }

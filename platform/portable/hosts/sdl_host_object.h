@@ -1,6 +1,8 @@
 // The SDL host's object, shared by the files that implement it, one concern a file:
 //   sdl_host.cpp        start and end, the clock, the modal boxes
-//   sdl_display.cpp     display modes, full screen, presentation of frames
+//   sdl_display.cpp     display modes, full screen, presentation of frames (through one of
+//                       the roads of sdl_frame_road.h)
+//   sdl_scale.cpp       the desktop's scale factor on high-density screens
 //   sdl_window.cpp      the window's place, size, visibility and icon; the cursor
 //   sdl_window_menu.cpp the menu bar: its contents, drawing and chosen commands
 //   sdl_events.cpp      the event pump, window events and the mouse
@@ -14,10 +16,12 @@
 #include <bitset>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/portable/host.h"
+#include "sdl_frame_road.h"
 #include "sdl_host.h"
 #include "sdl_layout.h"
 #include "sdl_menu.h"
@@ -45,6 +49,8 @@ public:
     std::uint32_t displayLossCount() override { return lossCount_; }
     std::uint32_t foreignModeChangeCount() override { return foreignModeChanges_; }
     void present(const PixelView& primary, const RECT& area, bool fullScreen) override;
+    bool composesFrames() override { return true; }
+    void presentFrame(const ComposedFrame& primary, const RECT& area, bool fullScreen) override;
 
     // ---- input and windows
     bool pollEvent(HostEvent& event) override;
@@ -85,25 +91,24 @@ private:
     Placement pointerPlacement() const;     // where it is once the window covers the screen
 
     // Drawing
-    bool createRenderer();
-    void destroyRenderer();
+    bool startRoad(std::string& error);
+    void reportRoad() const;
+    WindowLook look();  // what the window shows around the frame now
     void redraw();
-    void drawMenu(int windowWidth);
+    void drawMenu(int windowWidth);  // into menuPixels_, when what it shows changed
     void setIconFromResources();
     void refreshMenu();
 
     const SdlHostSettings settings_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* frame_ = nullptr;  // the last presented area, in 0x00RRGGBB
-    int frameWidth_ = 0, frameHeight_ = 0;
-    RECT frameArea_{0, 0, 0, 0};     // where it came from on the primary (screen coordinates)
-    POINT frameClientOrigin_{0, 0};  // the window's client origin when it was presented
-    bool haveFrame_ = false;
-    SDL_Texture* menuTexture_ = nullptr;  // the bar and the open popup, in 0x00RRGGBB
-    int menuTextureWidth_ = 0, menuTextureHeight_ = 0;
-    std::vector<std::uint32_t> menuPixels_;
-    // What the menu texture shows, so that it is drawn again only when that changes.
+    std::unique_ptr<FrameRoad> road_;
+    std::uint64_t wholeViews_ = 0;  // primary surfaces presented as memory
+    // Window pixels per program pixel: the desktop's integer scale factor on high-density screens.
+    // Everything the program sees (desktop, window, pointer) is in program pixels.
+    int scale_ = 1;
+    std::vector<std::uint32_t> menuPixels_;  // the bar and the open popup, in 0x00RRGGBB
+    int menuPixelsWidth_ = 0, menuPixelsHeight_ = 0;
+    // What the menu pixels show, so that they are drawn again only when that changes.
     struct MenuLook {
         int openPopup = -2, highlighted = -2, width = 0;
         unsigned version = 0;
@@ -111,6 +116,7 @@ private:
     };
     MenuLook menuDrawn_;
     unsigned menuVersion_ = 1;
+    unsigned menuPixelsVersion_ = 1;
 
     HostWindowState layer_;  // the window as the layer keeps it
     bool haveLayer_ = false;

@@ -49,13 +49,13 @@ void SdlHost::applyWindowedGeometry(bool force) {
     if (!haveLayer_ || layer_.minimised || clientWidth <= 0 || clientHeight <= 0) return;
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    if (force || w != clientWidth || h != clientHeight + menuOffset())
-        SDL_SetWindowSize(window_, clientWidth, clientHeight + menuOffset());
+    const int width = clientWidth * scale_, height = (clientHeight + menuOffset()) * scale_;
+    if (force || w != width || h != height) SDL_SetWindowSize(window_, width, height);
     // The window is placed where the layer keeps it only when the layer moved it; moves the user
     // makes travel the other way (WindowMoved).
     const POINT origin{layer_.client.left, layer_.client.top};
     if (force || origin.x != syncedClientOrigin_.x || origin.y != syncedClientOrigin_.y) {
-        const POINT position{origin.x, origin.y - menuOffset()};
+        const POINT position{origin.x * scale_, (origin.y - menuOffset()) * scale_};
         syncedClientOrigin_ = origin;
         int x = 0, y = 0;
         SDL_GetWindowPosition(window_, &x, &y);
@@ -85,7 +85,7 @@ void SdlHost::setIconFromResources() {
 
 POINT SdlHost::windowToScreen(int x, int y) const {
     if (fullScreen_) return placementToMode(pointerPlacement(), current_.width, current_.height, x, y);
-    return POINT{layer_.client.left + x, layer_.client.top + y - menuOffset()};
+    return POINT{layer_.client.left + x / scale_, layer_.client.top + y / scale_ - menuOffset()};
 }
 
 bool SdlHost::cursorPos(POINT& point) {
@@ -104,7 +104,10 @@ bool SdlHost::setCursorPos(int x, int y) {
     }
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(window_, &wx, &wy);
-    return SDL_WarpMouseGlobal(x - layer_.client.left + wx, y - layer_.client.top + menuOffset() + wy) == 0;
+    // The middle of the window pixels that show program pixel (x, y).
+    const int half = scale_ / 2;
+    return SDL_WarpMouseGlobal((x - layer_.client.left) * scale_ + half + wx,
+                               (y - layer_.client.top + menuOffset()) * scale_ + half + wy) == 0;
 }
 
 // Whether a window move is the answer to the host's own placement request (nothing to report).

@@ -1,5 +1,5 @@
-// The SDL host's menu bar: the window layer's menu read into popups, drawn into its texture
-// above the client area, and the command of a chosen item sent to the window.
+// The SDL host's menu bar: the window layer's menu read into popups, drawn into pixels that the
+// frame road shows above the client area, and the command of a chosen item sent to the window.
 #include "sdl_host_object.h"
 
 #include <algorithm>
@@ -42,28 +42,14 @@ void SdlHost::drawMenu(int windowWidth) {
     const MenuRect popup = menu_.popupRect();
     const int width = std::max(windowWidth, popup.x + popup.width);
     const int height = std::max(MenuBar::barHeight, popup.y + popup.height);
-    if (!menuTexture_ || width != menuTextureWidth_ || height != menuTextureHeight_) {
-        if (menuTexture_) SDL_DestroyTexture(menuTexture_);
-        menuTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (!menuTexture_) return;
-        menuTextureWidth_ = width;
-        menuTextureHeight_ = height;
-        menuDrawn_ = MenuLook{};
-    }
     const MenuLook look{menu_.openPopup(), menu_.highlighted(), width, menuVersion_};
-    if (!(look == menuDrawn_)) {
-        menuPixels_.assign(static_cast<std::size_t>(width) * height, 0);
-        menu_.draw(menuPixels_.data(), width, width, height, fontGlyph);
-        SDL_UpdateTexture(menuTexture_, nullptr, menuPixels_.data(), width * 4);
-        menuDrawn_ = look;
-    }
-    // The bar and the open popup are opaque: each is copied as it is, nothing is blended.
-    const SDL_Rect bar{0, 0, windowWidth, MenuBar::barHeight};
-    SDL_RenderCopy(renderer_, menuTexture_, &bar, &bar);
-    if (menu_.isOpen()) {
-        const SDL_Rect box{popup.x, popup.y, popup.width, popup.height};
-        SDL_RenderCopy(renderer_, menuTexture_, &box, &box);
-    }
+    if (look == menuDrawn_ && width == menuPixelsWidth_ && height == menuPixelsHeight_) return;
+    menuPixels_.assign(static_cast<std::size_t>(width) * height, 0);
+    menu_.draw(menuPixels_.data(), width, width, height, fontGlyph);
+    menuPixelsWidth_ = width;
+    menuPixelsHeight_ = height;
+    menuDrawn_ = look;
+    ++menuPixelsVersion_;
 }
 
 void SdlHost::refreshMenu() {
