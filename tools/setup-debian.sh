@@ -13,8 +13,10 @@ for g in "${groups[@]}"; do
     build)   packages+=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev) ;;
     player)  packages+=(libsdl2-dev) ;;
     test)    packages+=(libjpeg-turbo-progs libturbojpeg0-dev libstb-dev imagemagick xvfb xauth xdotool openbox
-                        x11-utils x11-xkb-utils libx11-dev libxss-dev valgrind appstream desktop-file-utils man-db
-                        groff-base) ;;
+                        x11-utils x11-xkb-utils x11-xserver-utils libx11-dev libxss-dev valgrind appstream
+                        desktop-file-utils man-db groff-base
+                        # Mesa's GL under Xvfb, for the window tests' gpu road
+                        libgl1-mesa-dri libglx-mesa0 libegl-mesa0) ;;
     windows) packages+=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine64 xvfb xauth xdotool imagemagick) ;;
     fuzz)    packages+=(clang libclang-rt-14-dev) ;;
     *) echo "setup-debian.sh: unknown group '$g' (build, player, test, windows, fuzz)" >&2; exit 2 ;;

@@ -1,8 +1,12 @@
 // Presented frames per second through the whole frame road: the program runs in-process under
 // the headless host with a free Sleep and a virtual clock that moves 10 ms per presented frame
-// (the pace the program asks for), so that only the work of the frames is timed. Three roads:
-// the 720 x 540 window at 32 bits, 800 x 600 x 16 full screen stretched, and the digit mosaic
-// of style 2 in the window. Each run warms up, then times a fixed number of presents.
+// (the pace the program asks for), so that only the work of the frames is timed. The roads: the
+// 720 x 540 window at 32 bits, 800 x 600 x 16 full screen stretched, the digit mosaic of style 2
+// in the window, and full screen stretched over 1920 x 1080 x 32 and 3840 x 2160 x 32 desktops.
+// Rows ending in "Composed" run on the display that holds its surfaces as steps and paints each
+// presented frame into its own framebuffer, as the real window's software road paints into the
+// window; the others keep every surface in memory. Each run warms up, then times a fixed number
+// of presents.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -60,6 +64,8 @@ struct Road {
     std::vector<portable::DisplayMode> modes;
     std::vector<std::pair<DWORD, portable::HostEvent>> input;
     bool fullScreen;
+    bool composeFrames = false;
+    bool desktopModeAllowed = false;  // false: only the listed modes can be set
 };
 
 portable::HostEvent keyEvent(portable::HostEvent::Kind kind, int vk, bool alt) {
@@ -84,9 +90,11 @@ void runRoad(benchmark::State& state, const Road& road) {
         config.desktop = road.desktop;
         config.fullScreenModes = road.modes;
         config.keepLastFrames = 0;
+        config.composeFrames = road.composeFrames;
         TimingHost host(config);
-        // The display offers only the listed modes: its own desktop mode is refused.
-        host.scheduleFault(0, portable::HeadlessFault::refuseMode(road.desktop));
+        // The display offers only the listed modes: its own desktop mode is refused, unless the
+        // road is the desktop's own mode.
+        if (!road.desktopModeAllowed) host.scheduleFault(0, portable::HeadlessFault::refuseMode(road.desktop));
         for (const auto& [at, e] : road.input) host.schedule(at, e);
         portable::installHost(&host);
         portable::installResourceTable(&embeddedResourceTable());
@@ -126,6 +134,33 @@ void BM_FrameRoad_Window32MosaicStyle2(benchmark::State& state) {
     runRoad(state, road);
 }
 
+Road fullScreenStretched(int width, int height, bool composeFrames) {
+    const portable::DisplayMode desktop{width, height, portable::PixelLayout::Xrgb8888, 60};
+    Road road{desktop, {}, {}, true, composeFrames, true};
+    addKey(road, 50, VK_RETURN, true);  // Alt+Enter: full screen in the desktop's own mode
+    return road;
+}
+
+void BM_FrameRoad_Window32Composed(benchmark::State& state) {
+    runRoad(state, Road{desktop32, {}, {}, false, true});
+}
+
+void BM_FrameRoad_FullScreen1920x1080x32Stretched(benchmark::State& state) {
+    runRoad(state, fullScreenStretched(1920, 1080, false));
+}
+
+void BM_FrameRoad_FullScreen1920x1080x32StretchedComposed(benchmark::State& state) {
+    runRoad(state, fullScreenStretched(1920, 1080, true));
+}
+
+void BM_FrameRoad_FullScreen3840x2160x32Stretched(benchmark::State& state) {
+    runRoad(state, fullScreenStretched(3840, 2160, false));
+}
+
+void BM_FrameRoad_FullScreen3840x2160x32StretchedComposed(benchmark::State& state) {
+    runRoad(state, fullScreenStretched(3840, 2160, true));
+}
+
 }  // namespace
 
 // One iteration is one timed frame (manual time: the run's time over its frames); each run of
@@ -137,5 +172,27 @@ BENCHMARK(BM_FrameRoad_FullScreen800x600x16Stretched)
     ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameRoad_Window32MosaicStyle2)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_FrameRoad_Window32Composed)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameRoad_FullScreen1920x1080x32Stretched)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameRoad_FullScreen1920x1080x32StretchedComposed)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameRoad_FullScreen3840x2160x32Stretched)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameRoad_FullScreen3840x2160x32StretchedComposed)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -27,7 +27,7 @@ struct PaintTarget {
 // Column and row tables reused between frames, so that painting allocates nothing once warm.
 struct PaintScratch {
     std::vector<int> columns;
-    std::vector<int> rows;
+    std::vector<std::uint8_t> row;  // one output row, formed once for every row that shows it
 };
 
 // Paints the part of `frame` inside display rectangle `area`. Steps hidden by a later opaque

@@ -6,11 +6,18 @@
 #include "sdl_host_object.h"
 
 #include <algorithm>
+#include <ctime>
 
 
 namespace portable::sdl {
 
 namespace {
+
+double threadCpuSeconds() {
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // The class background of the program's window (COLOR_WINDOW, white), shown until the first frame.
 constexpr Uint8 windowBackground = 0xFF;
@@ -138,9 +145,17 @@ bool SdlHost::startRoad(std::string& error) {
 }
 
 void SdlHost::reportRoad() const {
-    // Said only to whoever chose a road: which one the frames take, and on which renderer.
+    // Said only to whoever chose a road: which one the frames take.
     if (!road_ || !SDL_getenv("TAVRELLE_PRESENT")) return;
     SDL_Log("presenting through the %s road", road_->name());
+}
+
+void SdlHost::reportFrames() const {
+    // And at the end what they cost this thread (the program's own; a GL driver's threads apart).
+    if (!road_ || !SDL_getenv("TAVRELLE_PRESENT") || framesShown_ < 2) return;
+    const double perFrameMs = 1000.0 * (threadCpuSeconds() - firstFrameCpuSeconds_) / static_cast<double>(framesShown_ - 1);
+    SDL_Log("presented %llu frames through the %s road, %.3f ms of the main thread's CPU a frame",
+            static_cast<unsigned long long>(framesShown_), road_->name(), perFrameMs);
 }
 
 WindowLook SdlHost::look() {
@@ -180,6 +195,7 @@ void SdlHost::presentFrame(const ComposedFrame& primary, const RECT& area, bool 
     // A frame of the other kind of display (the last windowed one after the switch, say) is not shown.
     if (!road_ || fullScreen != fullScreen_) return;
     road_->showFrame(primary, area, look());
+    if (framesShown_++ == 0) firstFrameCpuSeconds_ = threadCpuSeconds();
 }
 
 void SdlHost::present(const PixelView& primary, const RECT& area, bool fullScreen) {

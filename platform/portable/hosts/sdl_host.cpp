@@ -13,6 +13,7 @@ namespace portable {
 namespace sdl {
 
 SdlHost::~SdlHost() {
+    reportFrames();
     road_.reset();
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();

@@ -93,6 +93,7 @@ private:
     // Drawing
     bool startRoad(std::string& error);
     void reportRoad() const;
+    void reportFrames() const;
     WindowLook look();  // what the window shows around the frame now
     void redraw();
     void drawMenu(int windowWidth);  // into menuPixels_, when what it shows changed
@@ -103,6 +104,9 @@ private:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<FrameRoad> road_;
     std::uint64_t wholeViews_ = 0;  // primary surfaces presented as memory
+    // Frames shown and this thread's CPU time since the first, for the report at the end.
+    std::uint64_t framesShown_ = 0;
+    double firstFrameCpuSeconds_ = 0;
     // Window pixels per program pixel: the desktop's integer scale factor on high-density screens.
     // Everything the program sees (desktop, window, pointer) is in program pixels.
     int scale_ = 1;
