@@ -1,6 +1,7 @@
 // The SDL host's parts that work without a window: the icon reader, the conversion of presented
 // pixels, the full-screen placement, the menu bar, the message-box buttons, the key codes and the
-// choice of video driver with the line given when no window can be shown.
+// choice of video driver with the line given when no window can be shown, and the desktop's
+// scale factor from the X resources.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "platform/portable/hosts/sdl_menu.h"
 #include "platform/portable/hosts/sdl_pixels.h"
 #include "platform/portable/hosts/sdl_start_reasons.h"
+#include "platform/portable/hosts/sdl_scale.h"
 
 namespace {
 
@@ -463,4 +465,30 @@ TEST(SdlStart, ScreensOfFewerThanFifteenBitsAreRefused) {
               "the screen of Wayland display 'wayland-1' has 8 bits per pixel; the player needs 15 or more");
 }
 
+// ---- scale factor
+
+TEST(SdlScale, TheScaleFactorIsXftDpiOver96RoundedDown) {
+    struct Case {
+        const char* resources;
+        int scale;
+    };
+    const Case cases[] = {
+        {nullptr, 1},
+        {"", 1},
+        {"Xft.antialias:\t1\nXft.hinting:\t1\n", 1},  // no density named
+        {"Xft.dpi:\t96\n", 1},
+        {"Xft.dpi:\t144\n", 1},  // 1.5: Xft's text may grow, the window keeps whole pixels
+        {"Xft.dpi:\t192\n", 2},
+        {"Xft.antialias:\t1\nXft.dpi: 288\nXft.rgba:\trgb\n", 3},
+        {"Xft.dpi:\t192", 2},  // the last line without its newline
+        {"Xft.dpi:\t96\nXft.dpi:\t192\n", 2},  // the last one counts
+        {"Xft.dpi:\t48\n", 1},
+        {"Xft.dpi:\t100000\n", 8},
+        {"Xft.dpi:\tlarge\n", 1},
+        {"NotXft.dpi:\t192\n", 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(scaleFromResources(c.resources), c.scale) << (c.resources ? c.resources : "(none)");
+}
+
 }  // namespace
+
