@@ -4,10 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "host.h"
 
 namespace portable {
@@ -47,33 +43,6 @@ struct AxisMap {
     int displayOf(long long o) const { return static_cast<int>((o - placeStart) * displaySize / placeSize); }
     bool identity() const { return placeSize == displaySize; }
 };
-
-// Output rows of a frame go out with streaming stores: a display-sized frame does not fit in
-// the caches, and the output is not read again here, so its lines need not be fetched first.
-void streamRow(std::uint8_t* out, const std::uint8_t* in, std::size_t bytes) {
-#if defined(__SSE2__)
-    const std::size_t head = (16 - (reinterpret_cast<std::uintptr_t>(out) & 15)) & 15;
-    if (bytes < head + 64) {
-        std::memcpy(out, in, bytes);
-        return;
-    }
-    std::memcpy(out, in, head);
-    out += head;
-    in += head;
-    bytes -= head;
-    for (; bytes >= 16; bytes -= 16, out += 16, in += 16)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
-    std::memcpy(out, in, bytes);
-#else
-    std::memcpy(out, in, bytes);
-#endif
-}
-
-void streamDone() {
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
-}
 
 // ---- pixels in each layout
 
@@ -293,20 +262,20 @@ struct Painter {
         RowJob job{nullptr, columns.data(), n, nullptr, &s, frame.palette, 0};
         long long lastSource = -1;  // the display or source row the previous output row showed
         const std::size_t spanBytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(outBytes);
-        // Opaque rows are formed once per source row in a row of scratch (in the cache) and
-        // streamed to every output row that shows it; keyed rows are written in place, over
-        // what is there.
+        // Opaque rows are formed once per source row (a fill's rows are all one) in a row of
+        // scratch and copied to every output row that shows it; keyed rows are written in
+        // place, over what is there.
         const bool viaRow = s.opaque() && !plainCopy;
         if (viaRow && scratch.row.size() < spanBytes) scratch.row.resize(spanBytes);
         for (int y = o.top; y < o.bottom; ++y) {
             std::uint8_t* outRow = out.pixels + static_cast<std::ptrdiff_t>(y) * out.pitch +
                                    static_cast<std::ptrdiff_t>(o.left) * outBytes;
             const long long d = yMap.displayOf(y);
-            long long source = d;
+            long long source = s.kind == FrameStep::Kind::Fill ? 0 : d;
             if (copy) source = s.srcRect.top + sample(d - s.dstRect.top, stepY, srcH - 1);
             if (source == lastSource && viaRow) {
                 // The same row again (a stretch or a scaled display).
-                streamRow(outRow, scratch.row.data(), spanBytes);
+                std::memcpy(outRow, scratch.row.data(), spanBytes);
                 continue;
             }
             lastSource = source;
@@ -321,7 +290,7 @@ struct Painter {
                 job.junkRow = static_cast<int>(d - s.dstRect.top);
             }
             row(job);
-            if (viaRow) streamRow(outRow, scratch.row.data(), spanBytes);
+            if (viaRow) std::memcpy(outRow, scratch.row.data(), spanBytes);
         }
     }
 };
@@ -376,7 +345,6 @@ bool paintFrame(const ComposedFrame& frame, const RECT& area, const PaintTarget&
         painter.paint(s, RECT{region.left, cover.top, cover.left, cover.bottom});
         painter.paint(s, RECT{cover.right, cover.top, region.right, cover.bottom});
     }
-    streamDone();
     return true;
 }
 

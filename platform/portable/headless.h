@@ -128,6 +128,9 @@ class HeadlessHost : public Host {
     // Presented frames that could not be captured for want of memory (the program never hears of it).
     std::uint64_t lostCaptures() const { return lostCaptures_; }
     std::uint64_t composedPresentCount() const { return composedPresents_; }  // presents painted from steps
+    // The frame a present shows, as capture makes it (pixels converted to RGB).
+    CapturedFrame frameOf(const PixelView& primary, const RECT& area, bool fullScreen, std::uint64_t index,
+                          DWORD timeMs) const;
     void clearFrames() { keptFrames_.clear(); }
 
     // ---- what the program did
@@ -173,6 +176,11 @@ class HeadlessHost : public Host {
     int messageBox(const std::string& text, const std::string& caption, UINT type) override;
     int runDialog(const DialogContent& content) override;
 
+  protected:
+    // True inside presentFrame: the view given to present is the host's own display memory,
+    // which keeps its pixels until the next frame is painted.
+    bool presentingOwnScreen() const { return paintingFrame_; }
+
   private:
     struct Scheduled {
         std::uint64_t atUs = 0;
@@ -217,6 +225,7 @@ class HeadlessHost : public Host {
     std::uint64_t presents_ = 0;
     std::uint64_t lostCaptures_ = 0;
     std::uint64_t composedPresents_ = 0;
+    bool paintingFrame_ = false;
     std::vector<std::uint8_t> screen_;  // composeFrames: the display's pixels, painted frame by frame
     PaintScratch paintScratch_;
     std::vector<RecordedBox> boxes_;

@@ -85,17 +85,33 @@ bool RenderHost::keepsFrame(std::uint64_t index) const {
 
 void RenderHost::present(const portable::PixelView& primary, const RECT& area, bool fullScreen) {
     const std::uint64_t index = presentCount();
-    // Only frames that are kept are converted to RGB.
-    setFrameCallback(keepsFrame(index) ? callback_ : FrameCallback{});
+    // Only frames that are kept are converted to RGB; the last one of a display that keeps its
+    // own pixels only at the end.
+    const bool deferred = capture_.kind == CaptureSelection::Kind::Last && presentingOwnScreen() && keepsFrame(index);
+    if (deferred) {
+        pendingLast_ = PendingLast{primary, area, fullScreen, index, now()};
+        last_.reset();
+    }
+    setFrameCallback(keepsFrame(index) && !deferred ? callback_ : FrameCallback{});
     HeadlessHost::present(primary, area, fullScreen);
     sleptSinceFrameMs_ = 0;
     progress_.update(presentCount(), now());
     if (frameLimit_ != 0 && index + 1 >= frameLimit_) requestClose();
 }
 
+const std::optional<CapturedFrame>& RenderHost::lastFrame() {
+    if (pendingLast_) {
+        last_ = frameOf(pendingLast_->view, pendingLast_->area, pendingLast_->fullScreen, pendingLast_->index,
+                        pendingLast_->timeMs);
+        pendingLast_.reset();
+    }
+    return last_;
+}
+
 void RenderHost::onFrame(const CapturedFrame& frame) {
     if (capture_.kind == CaptureSelection::Kind::Last) {
         last_ = frame;
+        pendingLast_.reset();
         return;
     }
     if (sinkFailed_ || sink_(frame)) return;

@@ -47,7 +47,7 @@ public:
     void setAnswerName(std::string name) { answerName_ = std::move(name); }
 
     // With CaptureSelection::Last: the last frame presented (nothing when none was).
-    const std::optional<portable::CapturedFrame>& lastFrame() const { return last_; }
+    const std::optional<portable::CapturedFrame>& lastFrame();
     bool sinkFailed() const { return sinkFailed_; }
     bool stalled() const { return stalled_; }
     bool answerRefused() const { return answerRefused_; }
@@ -72,6 +72,16 @@ private:
     ProgressLine& progress_;
     FrameCallback callback_;
     std::optional<portable::CapturedFrame> last_;
+    // With CaptureSelection::Last on the display that paints frames into its own memory: the
+    // last present, converted only when asked for (its pixels stay in the display's memory).
+    struct PendingLast {
+        portable::PixelView view;
+        RECT area;
+        bool fullScreen;
+        std::uint64_t index;
+        DWORD timeMs;
+    };
+    std::optional<PendingLast> pendingLast_;
     bool sinkFailed_ = false;
     bool closeRequested_ = false;
     std::vector<ScriptItem> actions_;  // ClickAtCentre and Menu items, by time

@@ -115,6 +115,9 @@ portable::HeadlessConfig hostConfig(const render::RenderOptions& o) {
     config.messageBoxAnswer = o.answer;
     config.dialogAnswer = o.answer;
     config.keepLastFrames = 0;
+    // The display paints each frame from the steps drawn onto it, as the player's window does
+    // (the frames are the same as with memory surfaces; TAVRELLE_PRESENT=memory chooses those).
+    config.composeFrames = true;
     return config;
 }
 

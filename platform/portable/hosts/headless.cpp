@@ -154,9 +154,11 @@ HeadlessHost::HeadlessHost(HeadlessConfig config)
       current_(config_.desktop),
       desktop_(config_.desktop),
       cursor_(config_.cursor) {
-    // TAVRELLE_PRESENT=steps runs any program or test on the display that composes frames.
+    // TAVRELLE_PRESENT=steps runs any program or test on the display that composes frames,
+    // TAVRELLE_PRESENT=memory on the one whose surfaces are all in memory.
     const char* road = std::getenv("TAVRELLE_PRESENT");
     if (road && std::strcmp(road, "steps") == 0) config_.composeFrames = true;
+    if (road && std::strcmp(road, "memory") == 0) config_.composeFrames = false;
     if (config_.endAtMs != 0) {
         // The end of the run comes after everything else scripted for the same moment.
         Scheduled end;
@@ -470,23 +472,31 @@ void HeadlessHost::presentFrame(const ComposedFrame& primary, const RECT& area, 
     view.pitch = pitch;
     view.layout = primary.layout;
     view.palette = primary.palette;
+    paintingFrame_ = true;
     present(view, area, fullScreen);
+    paintingFrame_ = false;
 }
 
-void HeadlessHost::capture(const PixelView& primary, const RECT& area, bool fullScreen, std::uint64_t index) {
+CapturedFrame HeadlessHost::frameOf(const PixelView& primary, const RECT& area, bool fullScreen, std::uint64_t index,
+                                    DWORD timeMs) const {
     const RECT bounds{0, 0, primary.width, primary.height};
     const RECT want = fullScreen ? bounds : area;
     const RECT r{std::max(want.left, bounds.left), std::max(want.top, bounds.top),
                  std::min(want.right, bounds.right), std::min(want.bottom, bounds.bottom)};
     CapturedFrame frame;
     frame.index = index;
-    frame.timeMs = now();
+    frame.timeMs = timeMs;
     frame.fullScreen = fullScreen;
     frame.area = r;
     frame.width = std::max<LONG>(r.right - r.left, 0);
     frame.height = std::max<LONG>(r.bottom - r.top, 0);
     frame.rgb.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * 3);
     convertRows(primary, r, frame.rgb.data());
+    return frame;
+}
+
+void HeadlessHost::capture(const PixelView& primary, const RECT& area, bool fullScreen, std::uint64_t index) {
+    CapturedFrame frame = frameOf(primary, area, fullScreen, index, now());
     if (frameCallback_) frameCallback_(frame);
     if (config_.keepLastFrames == 0) return;
     if (keptFrames_.size() >= config_.keepLastFrames) keptFrames_.pop_front();
