@@ -176,7 +176,13 @@ TEST(FramePainter, ConvertsEachLayoutIntoTheOutputsInTheSamePass) {
         {PixelLayout::Rgb888, 0x00ABCDEF, PixelLayout::Xrgb8888, 0x00ABCDEF},
         {PixelLayout::Xrgb8888, 0x00FF8040, PixelLayout::Rgb565, 0xFC08},
         {PixelLayout::Xrgb8888, 0x00112233, PixelLayout::Xbgr8888, 0x00332211},
+        {PixelLayout::Rgb565, 0xF800, PixelLayout::Xrgb8888, 0x00FF0000},
+        {PixelLayout::Rgb565, 0x07E0, PixelLayout::Xrgb8888, 0x0000FF00},
+        {PixelLayout::Rgb555, 0x7C00, PixelLayout::Xrgb8888, 0x00FF0000},
+        {PixelLayout::Rgb555, 0x001F, PixelLayout::Xrgb8888, 0x000000FF},
         {PixelLayout::Palette8, 0xFF, PixelLayout::Xrgb8888, portable::defaultPalette()[0xFF] & 0xFFFFFF},
+        {PixelLayout::Palette8, 0x01, PixelLayout::Xrgb8888, portable::defaultPalette()[0x01] & 0xFFFFFF},
+        {PixelLayout::Palette8, 0x42, PixelLayout::Palette8, 0x42},  // a palette display's window: indices as they are
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.from)) + " to " + std::to_string(static_cast<int>(c.to)));

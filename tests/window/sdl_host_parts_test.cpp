@@ -1,7 +1,6 @@
-// The SDL host's parts that work without a window: the icon reader, the conversion of presented
-// pixels, the full-screen placement, the menu bar, the message-box buttons, the key codes and the
-// choice of video driver with the line given when no window can be shown, and the desktop's
-// scale factor from the X resources.
+// The SDL host's parts that work without a window: the icon reader, the full-screen placement,
+// the menu bar, the message-box buttons, the key codes, the choice of video driver with the line
+// given when no window can be shown, and the desktop's scale factor from the X resources.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,7 +13,6 @@
 #include "platform/portable/hosts/sdl_keys.h"
 #include "platform/portable/hosts/sdl_layout.h"
 #include "platform/portable/hosts/sdl_menu.h"
-#include "platform/portable/hosts/sdl_pixels.h"
 #include "platform/portable/hosts/sdl_start_reasons.h"
 #include "platform/portable/hosts/sdl_scale.h"
 
@@ -121,59 +119,6 @@ TEST(SdlIcon, ThePlayersIconGivesItsLargestPicture) {
     EXPECT_GT(opaque, 48 * 48 / 2);
     ASSERT_TRUE(decodeIcon(file.data(), file.size(), 16, image));
     EXPECT_EQ(image.width, 16);
-}
-
-// ---- presented pixels
-
-TEST(SdlPixels, EveryLayoutBecomesRedGreenBlue) {
-    struct Case {
-        PixelLayout layout;
-        std::vector<std::uint8_t> pixel;  // one pixel's bytes, lowest address first
-        std::uint32_t expected;
-    };
-    const std::uint32_t palette[256] = {0, 0x123456};
-    const Case cases[] = {
-        {PixelLayout::Xrgb8888, {0x56, 0x34, 0x12, 0x00}, 0x123456},
-        {PixelLayout::Xbgr8888, {0x12, 0x34, 0x56, 0x00}, 0x123456},
-        {PixelLayout::Rgb888, {0x56, 0x34, 0x12}, 0x123456},
-        {PixelLayout::Rgb565, {0xFF, 0xFF}, 0xFFFFFF},
-        {PixelLayout::Rgb565, {0x00, 0xF8}, 0xFF0000},
-        {PixelLayout::Rgb565, {0xE0, 0x07}, 0x00FF00},
-        {PixelLayout::Rgb555, {0x00, 0x7C}, 0xFF0000},
-        {PixelLayout::Rgb555, {0x1F, 0x00}, 0x0000FF},
-        {PixelLayout::Palette8, {0x01}, 0x123456},
-    };
-    for (const Case& c : cases) {
-        // A 3 x 2 view with padded rows; the pixel sits at (1, 1), the area is that one pixel.
-        const int bpp = bytesPerPixel(c.layout);
-        const int pitch = 3 * bpp + 5;
-        std::vector<std::uint8_t> memory(2 * pitch, 0xAB);
-        std::memcpy(&memory[pitch + bpp], c.pixel.data(), c.pixel.size());
-        const PixelView view{memory.data(), 3, 2, pitch, c.layout, palette};
-        std::uint32_t out = 0xDEADBEEF;
-        convertToXrgb(view, RECT{1, 1, 2, 2}, reinterpret_cast<std::uint8_t*>(&out), 4);
-        EXPECT_EQ(out, c.expected) << bitsPerPixel(c.layout) << "-bit layout " << int(c.layout);
-    }
-}
-
-TEST(SdlPixels, AreaIsClippedToTheViewAndRowsKeepTheirPitch) {
-    std::vector<std::uint32_t> memory(4 * 3);
-    for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<std::uint32_t>(i);
-    const PixelView view{reinterpret_cast<const std::uint8_t*>(memory.data()), 4, 3, 16, PixelLayout::Xrgb8888, nullptr};
-    const RECT area = clipToView(view, RECT{2, -5, 10, 2});
-    EXPECT_EQ(area.left, 2);
-    EXPECT_EQ(area.top, 0);
-    EXPECT_EQ(area.right, 4);
-    EXPECT_EQ(area.bottom, 2);
-    std::uint32_t out[2][3] = {};  // output rows 12 bytes apart, one spare pixel each
-    convertToXrgb(view, area, reinterpret_cast<std::uint8_t*>(out), 12);
-    EXPECT_EQ(out[0][0], 2u);
-    EXPECT_EQ(out[0][1], 3u);
-    EXPECT_EQ(out[0][2], 0u);
-    EXPECT_EQ(out[1][0], 6u);
-    EXPECT_EQ(out[1][1], 7u);
-    const RECT outside = clipToView(view, RECT{8, 8, 12, 12});
-    EXPECT_EQ(outside.right - outside.left, 0);
 }
 
 // ---- full-screen placement
