@@ -41,8 +41,12 @@ bool rectEmpty(const RECT& r) {
     return r.left >= r.right || r.top >= r.bottom;
 }
 
+// Moved by (dx, dy), kept inside what a LONG holds (a destination may reach far off a surface).
 RECT moved(const RECT& r, LONG dx, LONG dy) {
-    return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    auto add = [](LONG v, LONG d) {
+        return static_cast<LONG>(std::clamp<long long>(static_cast<long long>(v) + d, -0x7FFFFFFFLL, 0x7FFFFFFFLL));
+    };
+    return RECT{add(r.left, dx), add(r.top, dy), add(r.right, dx), add(r.bottom, dy)};
 }
 
 }  // namespace
@@ -166,8 +170,10 @@ HRESULT SurfaceObject::composeBlit(SurfaceObject* src, const RECT& dstRect, cons
         if (!src->materialise() || !materialise()) return DDERR_OUTOFMEMORY;
         return DD_OK;  // the memory blit does it
     }
-    const bool unscaled = dstRect.right - dstRect.left == srcRect.right - srcRect.left &&
-                          dstRect.bottom - dstRect.top == srcRect.bottom - srcRect.top;
+    // In 64 bits: a clipped destination rectangle may reach far off the surface.
+    const bool unscaled =
+        static_cast<long long>(dstRect.right) - dstRect.left == static_cast<long long>(srcRect.right) - srcRect.left &&
+        static_cast<long long>(dstRect.bottom) - dstRect.top == static_cast<long long>(srcRect.bottom) - srcRect.top;
     const bool covers = !keyed && contains(written, RECT{0, 0, width_, height_});
     if (!src->materialised_) {
         if ((materialised_ && !covers) || keyed || !unscaled) {

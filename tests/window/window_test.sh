@@ -87,7 +87,12 @@ done
 # --- the player, on one road
 run_road() {
 road=$1
-TAVRELLE_PRESENT=$road "$player" >"$work/player.log" 2>&1 &
+# Mesa's GL, which the gpu road loads and unloads at run time, keeps allocations at exit that a
+# sanitised player reports without a library name to suppress them by: leaks are checked on
+# the software road.
+leaks=""
+[ "$road" = gpu ] && leaks=":detect_leaks=0"
+LSAN_OPTIONS="$LSAN_OPTIONS$leaks" TAVRELLE_PRESENT=$road "$player" >"$work/player.log" 2>&1 &
 player_pid=$!
 echo "--- the $road road"
 
