@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ddraw.h"
@@ -36,6 +37,9 @@ class ClipperObject final : public IDirectDrawClipper {
 struct RecordedStep {
     FrameStep step;
     SurfaceObject* source = nullptr;  // Copy: a surface of the same DirectDraw object, in memory
+    // Copy, once the source has changed since: the source's pixels as they were (step.source
+    // views them).
+    std::shared_ptr<const std::vector<std::uint8_t>> snapshot;
 };
 
 // What a surface is, fixed at creation.
@@ -98,8 +102,10 @@ class SurfaceObject final : public IDirectDrawSurface7 {
     // Before the pixels change or are handed out: surfaces whose steps read them settle first.
     void beforeChange();
     // A surface's pixels are about to change: steps of this one that read them are painted into
-    // memory now, or, when they are on the screen already, left to the screen.
-    void sourceChanging(const SurfaceObject* source);
+    // memory now or, when they are on the screen already, go on reading a copy of the pixels as
+    // they were (one copy, made by the first surface that needs it, shared by the others).
+    using Snapshot = std::shared_ptr<const std::vector<std::uint8_t>>;
+    void sourceChanging(const SurfaceObject* source, Snapshot& snapshot);
 
   private:
     SurfaceObject(DirectDrawObject* owner, int width, int height, PixelLayout layout,
@@ -139,8 +145,8 @@ class SurfaceObject final : public IDirectDrawSurface7 {
     // Content held as steps (under a host that composes frames; fixed when the surface is made).
     bool composing_ = false;
     bool materialised_ = true;  // memory_ holds the pixels; otherwise steps_ make them
-    // The content reached the screen: when a source changes, the screen keeps it (a later read
-    // sees unrestored memory) instead of it being painted into memory.
+    // The content reached the screen: when a source changes, its steps read a copy of the source
+    // instead of the content being painted into memory.
     bool shown_ = false;
     std::vector<RecordedStep> steps_;
     std::uint64_t id_ = 0;       // unique among the process's surfaces

@@ -12,8 +12,9 @@
 //
 // Steps read their sources when the frame is painted, so a source must not change under them:
 // before a surface's pixels change (or are handed out), the surfaces whose steps read them are
-// painted into memory. A surface whose content already reached the screen is not: it is the
-// screen's now, and reads back as unrestored memory if anything later locks it.
+// painted into memory. A surface whose content already reached the screen is not (that would be
+// a display-sized paint every frame): its steps go on reading a copy of the source's pixels as
+// they were, one copy of the source's size shared by all such surfaces.
 #include <algorithm>
 #include <new>
 
@@ -52,8 +53,9 @@ RECT moved(const RECT& r, LONG dx, LONG dy) {
 }  // namespace
 
 void DirectDrawObject::sourceChanging(const SurfaceObject* source) {
+    SurfaceObject::Snapshot snapshot;
     for (SurfaceObject* surface : surfaces_)
-        if (surface != source) surface->sourceChanging(source);
+        if (surface != source) surface->sourceChanging(source, snapshot);
 }
 
 void SurfaceObject::beforeChange() {
@@ -67,10 +69,29 @@ bool SurfaceObject::readsFrom(const SurfaceObject* source) const {
     return false;
 }
 
-void SurfaceObject::sourceChanging(const SurfaceObject* source) {
+void SurfaceObject::sourceChanging(const SurfaceObject* source, Snapshot& snapshot) {
     if (materialised_ || !readsFrom(source)) return;
     ++version_;
-    if (shown_ || !materialise()) resetToJunk();
+    // Content on its way to the screen is painted now. Content already shown (the front buffer,
+    // the frame before it in the back buffer, a windowed back surface) is kept as it is: a flip
+    // or a blit of it again must show that picture, and painting it would cost a display-sized
+    // copy every frame where a copy of the (small) source costs one of the source's size.
+    if (!shown_ && materialise()) return;
+    if (!snapshot) {
+        try {
+            snapshot = std::make_shared<const std::vector<std::uint8_t>>(source->memory_);
+        } catch (const std::bad_alloc&) {
+            resetToJunk();  // no memory for either: the content is lost, as surface memory can be
+            return;
+        }
+    }
+    for (RecordedStep& r : steps_) {
+        if (r.source != source) continue;
+        r.snapshot = snapshot;
+        r.step.source = source->view();
+        r.step.source.pixels = snapshot->data();
+        r.source = nullptr;
+    }
 }
 
 void SurfaceObject::resetToJunk() {
@@ -104,7 +125,7 @@ void SurfaceObject::frameSteps(std::vector<FrameStep>& out) const {
     }
     for (const RecordedStep& r : steps_) {
         out.push_back(r.step);
-        if (r.source) out.back().source = r.source->view();
+        if (r.source) out.back().source = r.source->view();  // a snapshot's view is in the step already
     }
 }
 

@@ -109,6 +109,23 @@ const Scenario scenarios[] = {
          r.event(800, portable::HostEvent::Kind::Deactivate);
          r.event(1000, portable::HostEvent::Kind::Activate);
      }},
+    // Restoring a minimised full screen presents the back buffer again: the frame before the last.
+    {"FullScreenMinimisedAndRestored", desktop32, 1500,
+     [](ProgramRun& r) {
+         r.key(100, VK_RETURN, true);
+         r.event(500, portable::HostEvent::Kind::Minimise);
+         r.event(800, portable::HostEvent::Kind::Restore);
+         r.key(1000, 'M');
+     }},
+    {"MinimisedWhileTheWindowedDisplayIsRefused", desktop32, 1500,
+     [](ProgramRun& r) {
+         r.fault(300, HeadlessFault::refuseSurfaceKind(portable::SurfaceKind::WindowedPrimary));
+         r.event(400, portable::HostEvent::Kind::Minimise);
+         r.event(700, portable::HostEvent::Kind::Restore);
+         r.click(720, 0);
+         r.key(750, VK_RETURN, true);
+         r.fault(1000, HeadlessFault::allowSurfaceKind(portable::SurfaceKind::WindowedPrimary));
+     }},
 };
 
 class PresentRoad : public testing::TestWithParam<Scenario> {};
