@@ -177,6 +177,9 @@ class DirectDrawObject final : public IDirectDraw7 {
     void adopt(SurfaceObject* surface);
     void forget(SurfaceObject* surface);
     void sourceChanging(const SurfaceObject* source);  // tells every other surface
+    // A copy of `pixels` for steps that go on reading them; buffers no step reads any more are
+    // used again, so that the copy a frame makes allocates nothing once warm. Null without memory.
+    std::shared_ptr<const std::vector<std::uint8_t>> snapshotOf(const std::vector<std::uint8_t>& pixels);
     std::uint32_t modeGeneration() const { return modeGeneration_; }
     bool foreignModeChanged();
     bool exclusive() const { return level_ == Level::Exclusive; }
@@ -199,6 +202,7 @@ class DirectDrawObject final : public IDirectDraw7 {
     std::uint32_t foreignBaseline_ = 0;  // the host's foreign-change count at the last own set-up
     std::vector<SurfaceObject*> surfaces_;
     SurfaceObject* primary_ = nullptr;
+    std::vector<std::shared_ptr<std::vector<std::uint8_t>>> snapshots_;  // see snapshotOf
 };
 
 // The pixel layout a DDPIXELFORMAT describes; false when the layer has none for it.

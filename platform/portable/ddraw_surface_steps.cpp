@@ -58,6 +58,22 @@ void DirectDrawObject::sourceChanging(const SurfaceObject* source) {
         if (surface != source) surface->sourceChanging(source, snapshot);
 }
 
+std::shared_ptr<const std::vector<std::uint8_t>> DirectDrawObject::snapshotOf(const std::vector<std::uint8_t>& pixels) {
+    constexpr std::size_t keptBuffers = 4;  // a front, a back, a windowed back: a few frames' worth
+    try {
+        for (auto& buffer : snapshots_) {
+            if (buffer.use_count() != 1) continue;  // steps still read it
+            buffer->assign(pixels.begin(), pixels.end());
+            return buffer;
+        }
+        auto buffer = std::make_shared<std::vector<std::uint8_t>>(pixels);
+        if (snapshots_.size() < keptBuffers) snapshots_.push_back(buffer);
+        return buffer;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 void SurfaceObject::beforeChange() {
     ++version_;
     owner_->sourceChanging(this);
@@ -77,13 +93,10 @@ void SurfaceObject::sourceChanging(const SurfaceObject* source, Snapshot& snapsh
     // or a blit of it again must show that picture, and painting it would cost a display-sized
     // copy every frame where a copy of the (small) source costs one of the source's size.
     if (!shown_ && materialise()) return;
+    if (!snapshot) snapshot = owner_->snapshotOf(source->memory_);
     if (!snapshot) {
-        try {
-            snapshot = std::make_shared<const std::vector<std::uint8_t>>(source->memory_);
-        } catch (const std::bad_alloc&) {
-            resetToJunk();  // no memory for either: the content is lost, as surface memory can be
-            return;
-        }
+        resetToJunk();  // no memory for either: the content is lost, as surface memory can be
+        return;
     }
     for (RecordedStep& r : steps_) {
         if (r.source != source) continue;
