@@ -2,6 +2,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(TAVRELLE_HAVE_X11)
+#include <X11/Xlib.h>
+#endif
+
 #include "sdl_frame_road.h"
 
 namespace portable::sdl {
@@ -13,6 +17,27 @@ constexpr const char* softwareGlNames[] = {"llvmpipe", "softpipe", "swrast", "So
 
 constexpr unsigned glRenderer = 0x1F01;  // GL_RENDERER
 using GetString = const unsigned char* (*)(unsigned);
+
+// Whether the X server can hand GL to a GPU at all: direct rendering (DRI2, DRI3) or a vendor's
+// GLX of its own. Without them (Xvfb, for one) GL can only be a CPU rasteriser, and the GL
+// library is not even loaded to find that out. True when it cannot be told (no X11 here).
+bool xServerMayRenderOnAGpu() {
+#if defined(TAVRELLE_HAVE_X11)
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return true;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return true;
+    bool direct = false;
+    for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+        int opcode = 0, event = 0, error = 0;
+        if (XQueryExtension(display, extension, &opcode, &event, &error)) direct = true;
+    }
+    XCloseDisplay(display);
+    return direct;
+#else
+    return true;
+#endif
+}
 
 }  // namespace
 
@@ -26,6 +51,7 @@ RoadChoice roadFromEnvironment(std::string& error) {
 }
 
 bool gpuRendererAvailable() {
+    if (!xServerMayRenderOnAGpu()) return false;
     // A hidden window of its own, so that the program's window keeps no trace of the probe.
     SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     if (!probe) return false;
