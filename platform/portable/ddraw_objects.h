@@ -33,6 +33,10 @@ class ClipperObject final : public IDirectDrawClipper {
     HWND window_ = nullptr;
 };
 
+// More steps than this and a surface's content goes to memory (drawn over many times without
+// ever being wholly covered).
+inline constexpr std::size_t surfaceStepLimit = 32;
+
 // One step drawn onto a surface whose content is held as steps, with the surface it reads.
 struct RecordedStep {
     FrameStep step;
@@ -116,7 +120,7 @@ class SurfaceObject final : public IDirectDrawSurface7 {
     void dropMemory();
     void resetToJunk();
     bool readsFrom(const SurfaceObject* source) const;
-    void record(const RecordedStep& step);
+    bool record(const RecordedStep& step);  // false when there is no memory for the step
     // A blit or fill whose result can be kept as steps; false when it has to go to memory.
     bool recordFill(const RECT& written, DWORD value);
     HRESULT composeBlit(SurfaceObject* src, const RECT& dstRect, const RECT& srcRect, const RECT& written,

@@ -39,8 +39,13 @@ SurfaceObject::SurfaceObject(DirectDrawObject* owner, int width, int height, Pix
       composing_(host().composesFrames()) {
     static std::uint64_t surfacesMade = 0;
     id_ = ++surfacesMade;
-    // Under a host that composes frames, memory comes only when the pixels are locked or read.
+    // Under a host that composes frames, memory comes only when the pixels are locked or read;
+    // room for the steps is made now (a bad_alloc here fails the creation).
     if (!composing_) memory_.resize(static_cast<std::size_t>(pitch_) * static_cast<std::size_t>(height));
+    else {
+        steps_.reserve(surfaceStepLimit + 2);
+        presentSteps_.reserve(surfaceStepLimit + 2);
+    }
     owner_->adopt(this);  // first: the only step that can still fail
     if (role_.backBuffer)
         references_ = 0;  // its front holds it; GetAttachedSurface hands out references

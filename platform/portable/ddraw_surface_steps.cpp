@@ -24,10 +24,6 @@ namespace portable {
 
 namespace {
 
-// More steps than this and the content goes to memory (a surface drawn over many times
-// without ever being wholly covered).
-constexpr std::size_t stepLimit = 32;
-
 RECT intersect(const RECT& a, const RECT& b) {
     return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                 std::min(a.bottom, b.bottom)};
@@ -113,7 +109,8 @@ void SurfaceObject::resetToJunk() {
     junk.step.kind = FrameStep::Kind::Junk;
     junk.step.clip = RECT{0, 0, width_, height_};
     junk.step.dstRect = junk.step.clip;
-    steps_.assign(1, junk);
+    steps_.clear();
+    steps_.push_back(junk);  // into the capacity made with the surface: nothing is allocated
     shown_ = false;
 }
 
@@ -123,7 +120,7 @@ void SurfaceObject::dropMemory() {
 }
 
 void SurfaceObject::frameSteps(std::vector<FrameStep>& out) const {
-    out.clear();
+    out.clear();  // its capacity, made with the surface, holds every step there can be
     if (materialised_) {
         FrameStep whole;
         whole.kind = FrameStep::Kind::Copy;
@@ -172,7 +169,7 @@ bool SurfaceObject::materialise() {
     return true;
 }
 
-void SurfaceObject::record(const RecordedStep& r) {
+bool SurfaceObject::record(const RecordedStep& r) {
     const RECT whole{0, 0, width_, height_};
     if (r.step.opaque()) {
         // Steps the new one hides wholly are gone for good.
@@ -181,9 +178,14 @@ void SurfaceObject::record(const RecordedStep& r) {
                      steps_.end());
         if (materialised_ && contains(r.step.clip, whole)) dropMemory();
     }
-    steps_.push_back(r);
+    try {
+        steps_.push_back(r);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     shown_ = false;
-    if (steps_.size() > stepLimit) materialise();  // stays as steps when there is no memory for it
+    if (steps_.size() > surfaceStepLimit) materialise();  // stays as steps when there is no memory for it
+    return true;
 }
 
 bool SurfaceObject::recordFill(const RECT& written, DWORD value) {
@@ -193,8 +195,7 @@ bool SurfaceObject::recordFill(const RECT& written, DWORD value) {
     fill.step.clip = written;
     fill.step.dstRect = written;
     fill.step.fillValue = value;
-    record(fill);
-    return true;
+    return record(fill);
 }
 
 HRESULT SurfaceObject::composeBlit(SurfaceObject* src, const RECT& dstRect, const RECT& srcRect, const RECT& written,
@@ -216,13 +217,12 @@ HRESULT SurfaceObject::composeBlit(SurfaceObject* src, const RECT& dstRect, cons
             // The source's steps, moved to where its rectangle lands and cut to what is written.
             const LONG dx = dstRect.left - srcRect.left, dy = dstRect.top - srcRect.top;
             const RECT visible = intersect(written, moved(srcRect, dx, dy));
-            const std::vector<RecordedStep> passed = src->steps_;  // src is never this
             if (covers && materialised_) dropMemory();
-            for (RecordedStep r : passed) {
+            for (RecordedStep r : src->steps_) {  // src is never this
                 r.step.clip = intersect(moved(r.step.clip, dx, dy), visible);
                 if (rectEmpty(r.step.clip)) continue;
                 r.step.dstRect = moved(r.step.dstRect, dx, dy);
-                record(r);
+                if (!record(r)) return DDERR_OUTOFMEMORY;
             }
             // What a primary surface is given is on the screen now, and so is the surface it came from.
             if (role_.primary) src->shown_ = true;
@@ -242,7 +242,7 @@ HRESULT SurfaceObject::composeBlit(SurfaceObject* src, const RECT& dstRect, cons
     copy.step.keyed = keyed;
     copy.step.keyLow = key.dwColorSpaceLowValue;
     copy.step.keyHigh = key.dwColorSpaceHighValue;
-    record(copy);
+    if (!record(copy)) return DDERR_OUTOFMEMORY;
     done = true;
     return DD_OK;
 }

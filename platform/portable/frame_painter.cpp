@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "host.h"
 
@@ -217,6 +218,7 @@ struct Painter {
     AxisMap xMap;
     AxisMap yMap;
     int outBytes;
+    bool failed = false;  // a step could not be painted for want of memory
 
     // Source position per destination pixel in 32.32 fixed point, as the layer's blits sample:
     // destination pixel d reads source pixel floor(d x src / dst), bounded by the last one.
@@ -236,7 +238,14 @@ struct Painter {
         if (empty(o)) return;
         const int n = o.right - o.left;
         std::vector<int>& columns = scratch.columns;
-        if (columns.size() < static_cast<std::size_t>(n)) columns.resize(static_cast<std::size_t>(n));
+        const std::size_t spanBytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(outBytes);
+        try {
+            if (columns.size() < static_cast<std::size_t>(n)) columns.resize(static_cast<std::size_t>(n));
+            if (scratch.row.size() < spanBytes) scratch.row.resize(spanBytes);
+        } catch (const std::bad_alloc&) {
+            failed = true;  // no memory for the tables: the step is not painted
+            return;
+        }
         const long long srcW = static_cast<long long>(s.srcRect.right) - s.srcRect.left;
         const long long srcH = static_cast<long long>(s.srcRect.bottom) - s.srcRect.top;
         const long long dstW = static_cast<long long>(s.dstRect.right) - s.dstRect.left;
@@ -261,12 +270,10 @@ struct Painter {
                                       : (s.keyed ? functions.copyKeyed : functions.copy);
         RowJob job{nullptr, columns.data(), n, nullptr, &s, frame.palette, 0};
         long long lastSource = -1;  // the display or source row the previous output row showed
-        const std::size_t spanBytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(outBytes);
         // Opaque rows are formed once per source row (a fill's rows are all one) in a row of
         // scratch and copied to every output row that shows it; keyed rows are written in
         // place, over what is there.
         const bool viaRow = s.opaque() && !plainCopy;
-        if (viaRow && scratch.row.size() < spanBytes) scratch.row.resize(spanBytes);
         for (int y = o.top; y < o.bottom; ++y) {
             std::uint8_t* outRow = out.pixels + static_cast<std::ptrdiff_t>(y) * out.pitch +
                                    static_cast<std::ptrdiff_t>(o.left) * outBytes;
@@ -345,7 +352,7 @@ bool paintFrame(const ComposedFrame& frame, const RECT& area, const PaintTarget&
         painter.paint(s, RECT{region.left, cover.top, cover.left, cover.bottom});
         painter.paint(s, RECT{cover.right, cover.top, region.right, cover.bottom});
     }
-    return true;
+    return !painter.failed;
 }
 
 }  // namespace portable

@@ -33,7 +33,8 @@ struct PaintScratch {
 // Paints the part of `frame` inside display rectangle `area`. Steps hidden by a later opaque
 // step are skipped, and a step partly hidden by one is painted around it, so that most output
 // pixels are written once. False when the output cannot take the frame's layout (an 8-bit
-// palette output for a frame of another layout).
+// palette output for a frame of another layout) or a step could not be painted for want of
+// memory for its tables; nothing is thrown.
 bool paintFrame(const ComposedFrame& frame, const RECT& area, const PaintTarget& out, PaintScratch& scratch);
 
 // The output rectangle that display rectangle `area` covers through `out.place` (not clipped to

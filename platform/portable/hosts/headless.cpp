@@ -456,7 +456,19 @@ void HeadlessHost::presentFrame(const ComposedFrame& primary, const RECT& area, 
     ++composedPresents_;
     const int pitch = primary.width * bytesPerPixel(primary.layout);
     const std::size_t size = static_cast<std::size_t>(pitch) * static_cast<std::size_t>(primary.height);
-    if (screen_.size() != size) screen_.assign(size, 0);
+    bool painted = true;
+    try {
+        if (screen_.size() != size) screen_.assign(size, 0);
+    } catch (const std::bad_alloc&) {
+        std::vector<std::uint8_t>().swap(screen_);
+        painted = false;
+    }
+    if (!painted) {
+        // No memory for the display's pixels: the present still counts, its capture is lost.
+        ++lostCaptures_;
+        present(PixelView{}, area, fullScreen);
+        return;
+    }
     PaintTarget target;
     target.pixels = screen_.data();
     target.width = primary.width;
@@ -464,7 +476,7 @@ void HeadlessHost::presentFrame(const ComposedFrame& primary, const RECT& area, 
     target.pitch = pitch;
     target.layout = primary.layout;
     target.place = RECT{0, 0, primary.width, primary.height};
-    paintFrame(primary, area, target, paintScratch_);
+    if (!paintFrame(primary, area, target, paintScratch_)) ++lostCaptures_;
     PixelView view;
     view.pixels = screen_.data();
     view.width = primary.width;
