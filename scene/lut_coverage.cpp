@@ -1,6 +1,7 @@
 #include "scene/lut_coverage.h"
 
 #include <algorithm>
+#include <bit>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -131,11 +132,18 @@ int LutCoverage::sumRow(std::uint16_t* counts) const {
 // within the cached levels.
 void LutCoverage::applyRowInPlace(std::uint32_t* row, const std::uint16_t* counts, int width) const {
     const std::uint32_t* powers = powers_.data();
-#pragma GCC unroll 4  // a pixel is a dozen instructions: the loop's own count and test weigh in
+#pragma GCC unroll 4  // a pixel is ten instructions: the loop's own count and test weigh in
     for (int x = 0; x < width; ++x) {
-        const std::uint32_t p = row[x];
         const std::uint32_t* t = powers + std::size_t{counts[x]} * levelEntries;  // unsigned: no sign extension
-        row[x] = t[(p >> 16) & 0xFF] | t[256 + ((p >> 8) & 0xFF)] | t[512 + (p & 0xFF)];
+        if constexpr (std::endian::native == std::endian::little) {
+            // The channels read as the pixel's bytes (blue first): three loads instead of a load
+            // and the shifts and masks that take it apart.
+            const std::uint8_t* channels = reinterpret_cast<const std::uint8_t*>(row + x);
+            row[x] = t[channels[2]] | (t + 256)[channels[1]] | (t + 512)[channels[0]];
+        } else {
+            const std::uint32_t p = row[x];
+            row[x] = t[(p >> 16) & 0xFF] | (t + 256)[(p >> 8) & 0xFF] | (t + 512)[p & 0xFF];
+        }
     }
 }
 

@@ -33,8 +33,9 @@ class LutCoverage {
     void apply(Image32& target, const Image32& read, bool compound);
 
   private:
-    static constexpr int cachedLevels = 64;   // powers kept as tables; higher ones are iterated
-    static constexpr int levelEntries = 768;  // 256 red, 256 green, 256 blue
+    static constexpr int cachedLevels = 64;  // powers kept as tables; higher ones are iterated
+    // 256 red, 256 green, 256 blue, and 256 unused: a level starts at its number times 4 KiB.
+    static constexpr int levelEntries = 1024;
     // The k-th power as pixel parts: red entries already in bits 16-23, green in 8-15, blue 0-7.
     std::uint32_t* level(int k) { return powers_.data() + k * levelEntries; }
     void extendTo(int k);
