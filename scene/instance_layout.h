@@ -13,12 +13,12 @@
 
 namespace instance_layout {
 
-// The register width the geometry runs on: two instances at a time, or four where the
-// processor has the lanes (ask processorHasQuadLanes before choosing four). Both give the same
-// blocks.
-enum class Lanes { two, four };
+// The register width the geometry runs on: two instances at a time, or four or eight where the
+// processor has the lanes (ask processorHasQuadLanes before choosing them; eight takes four
+// where the drift positions are too far out for its integers). All give the same blocks.
+enum class Lanes { two, four, eight };
 
-inline Lanes widestLanes() { return processorHasQuadLanes() ? Lanes::four : Lanes::two; }
+inline Lanes widestLanes() { return processorHasQuadLanes() ? Lanes::eight : Lanes::two; }
 
 // Grows the track arrays for `count` instances; reports which random values must be drawn anew.
 // All the arrays that must grow are replaced together or not at all: false, with every array as
@@ -132,13 +132,18 @@ void forEachInstance(SceneLayer& layer, bool redraw, Draw&& draw, Lanes lanes = 
     const InstanceLanes lx(layer.trackX);
     const InstanceLanes ly(layer.trackY);
 #endif
+    // The integer lanes hold block starts in 32 bits: far drift positions take the double lanes.
+    if (lanes == Lanes::eight && !(fitsIntegerLanes(layer.trackX) && fitsIntegerLanes(layer.trackY)))
+        lanes = Lanes::four;
     InstanceBlocks batch[batchSize + 1];  // one more: instances are stored before they are kept or dropped
     for (int begin = 0; begin < count; begin += batchSize) {
         const int end = count - begin < batchSize ? count : begin + batchSize;
         int filled = 0;
         int i = begin;
-        if (lanes == Lanes::four)
-            filled = layOutQuads(layer.trackX, layer.trackY, Displaced, begin, end, batch, i);
+        if (lanes == Lanes::eight)
+            filled = layOutEights(layer.trackX, layer.trackY, Displaced, begin, end, batch, i);
+        if (lanes == Lanes::four || lanes == Lanes::eight)
+            filled += layOutQuads(layer.trackX, layer.trackY, Displaced, i, end, batch + filled, i);
 #if defined(__SSE2__)
         for (; i + 2 <= end; i += 2) filled += layOutPair<Displaced>(lx, ly, i, batch + filled);
 #endif

@@ -2,10 +2,8 @@
 
 #include <cstdint>
 
-// Not in the Windows build: its compiler does not keep the stack aligned for 256-bit spills.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+#if defined(TAVRELLE_QUAD_LANES)
 #include <immintrin.h>
-#define TAVRELLE_QUAD_LANES 1
 #endif
 
 namespace instance_layout {
@@ -125,6 +123,132 @@ template <bool Displaced>
     return filled;
 }
 
+// One axis of eight instances in 32-bit integer lanes. Only the drift sum is formed in doubles
+// (as every walk forms it). The wrap takes its quotient as the floor of value * (1 / span) in
+// floats: the value is exact in a float, and the two roundings put the product less than
+// |value / span| * 2^-23 from value / span, which is below 1 / span while |value| < 2^23
+// (fitsIntegerLanes). The product thus never reaches the next whole number above the true
+// quotient, and falls below the quotient only when the value is a multiple of the span: the floor
+// is the true quotient or one less, and one correction makes the remainder exact.
+struct EightAxis {
+    const float* phases;
+    const std::int16_t* steps;
+    __m256d position;
+    __m256 inverse;
+    __m256i first, span, lo, hi, sizeLess1;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline EightAxis eightAxisOf(const AxisTrack& t) {
+    return EightAxis{t.phases.data(),
+                     t.steps.data(),
+                     _mm256_set1_pd(t.position),
+                     _mm256_set1_ps(1.0f / static_cast<float>(t.span)),
+                     _mm256_set1_epi32(t.first),
+                     _mm256_set1_epi32(t.span),
+                     _mm256_set1_epi32(t.lo),
+                     _mm256_set1_epi32(t.hi),
+                     _mm256_set1_epi32(t.size - 1)};
+}
+
+// Block starts wrapIndex(trunc(phase + position), span) + first of instances i .. i + 7.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i blockStarts(const EightAxis& a, int i) {
+    const __m256 phases = _mm256_loadu_ps(a.phases + i);
+    const __m256d low = _mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(phases)), a.position);
+    const __m256d high = _mm256_add_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(phases, 1)), a.position);
+    const __m256i value =
+        _mm256_set_m128i(_mm256_cvttpd_epi32(high), _mm256_cvttpd_epi32(low));  // toward zero
+    const __m256i quotient =
+        _mm256_cvttps_epi32(_mm256_floor_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(value), a.inverse)));
+    const __m256i r = _mm256_sub_epi32(value, _mm256_mullo_epi32(quotient, a.span));  // 0 .. 2 span - 1
+    const __m256i wrapped = _mm256_sub_epi32(r, _mm256_andnot_si256(_mm256_cmpgt_epi32(a.span, r), a.span));
+    return _mm256_add_epi32(wrapped, a.first);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void sourceIntervals(const EightAxis& a, int i,
+                                                                        __m256i& c0, __m256i& c1) {
+    const __m256i start = blockStarts(a, i);
+    c0 = _mm256_max_epi32(start, a.lo);
+    c1 = _mm256_min_epi32(_mm256_add_epi32(start, a.sizeLess1), a.hi);
+}
+
+// D intervals, with C cut to the same length; lanes of all ones where D reaches the region.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i shiftAndClip(const EightAxis& a, int i,
+                                                                        __m256i& c0, __m256i& c1, __m256i& d0,
+                                                                        __m256i& d1) {
+    const __m256i step =
+        _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a.steps + i)));
+    d0 = _mm256_add_epi32(c0, step);
+    d1 = _mm256_add_epi32(c1, step);
+    const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(d0, a.hi), _mm256_cmpgt_epi32(a.lo, d1));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i cutEnd = _mm256_max_epi32(_mm256_sub_epi32(d1, a.hi), zero);
+    const __m256i cutStart = _mm256_max_epi32(_mm256_sub_epi32(a.lo, d0), zero);
+    c1 = _mm256_sub_epi32(c1, cutEnd);
+    d1 = _mm256_sub_epi32(d1, cutEnd);
+    c0 = _mm256_add_epi32(c0, cutStart);
+    d0 = _mm256_add_epi32(d0, cutStart);
+    return outside;
+}
+
+// Instances k and k + 4 of four coordinate registers (x0, y0, x1, y1 of eight instances each):
+// rect[k] holds instance k's rectangle in its low 128 bits and instance k + 4's in its high ones.
+[[gnu::target("avx2"), gnu::always_inline]] inline void transposeRects(__m256i x0, __m256i y0, __m256i x1,
+                                                                       __m256i y1, __m256i rect[4]) {
+    const __m256i xy0Low = _mm256_unpacklo_epi32(x0, y0), xy0High = _mm256_unpackhi_epi32(x0, y0);
+    const __m256i xy1Low = _mm256_unpacklo_epi32(x1, y1), xy1High = _mm256_unpackhi_epi32(x1, y1);
+    rect[0] = _mm256_unpacklo_epi64(xy0Low, xy1Low);
+    rect[1] = _mm256_unpackhi_epi64(xy0Low, xy1Low);
+    rect[2] = _mm256_unpacklo_epi64(xy0High, xy1High);
+    rect[3] = _mm256_unpackhi_epi64(xy0High, xy1High);
+}
+
+template <bool Displaced>
+[[gnu::target("avx2")]] int layOutEight(const AxisTrack& tx, const AxisTrack& ty, int begin, int end,
+                                        InstanceBlocks* out, int& next) {
+    const EightAxis ax = eightAxisOf(tx);
+    const EightAxis ay = eightAxisOf(ty);
+    int filled = 0;
+    int i = begin;
+    for (; i + 8 <= end; i += 8) {
+        __m256i cx0, cx1, cy0, cy1;
+        sourceIntervals(ax, i, cx0, cx1);
+        sourceIntervals(ay, i, cy0, cy1);
+        __m256i c[4];
+        if constexpr (Displaced) {
+            __m256i dx0, dx1, dy0, dy1;
+            const __m256i outX = shiftAndClip(ax, i, cx0, cx1, dx0, dx1);
+            const __m256i outY = shiftAndClip(ay, i, cy0, cy1, dy0, dy1);
+            const int dropped = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(outX, outY)));
+            __m256i d[4];
+            transposeRects(cx0, cy0, cx1, cy1, c);
+            transposeRects(dx0, dy0, dx1, dy1, d);
+            // Each instance goes to the next free place and is kept by moving past it; a dropped one
+            // is overwritten by the next.
+            for (int k = 0; k < 4; ++k) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + filled),
+                                    _mm256_permute2x128_si256(c[k], d[k], 0x20));
+                filled += ((dropped >> k) & 1) ^ 1;
+            }
+            for (int k = 0; k < 4; ++k) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + filled),
+                                    _mm256_permute2x128_si256(c[k], d[k], 0x31));
+                filled += ((dropped >> (k + 4)) & 1) ^ 1;
+            }
+        } else {
+            transposeRects(cx0, cy0, cx1, cy1, c);
+            for (int k = 0; k < 4; ++k)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[filled + k].c),
+                                 _mm256_castsi256_si128(c[k]));
+            for (int k = 0; k < 4; ++k)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[filled + 4 + k].c),
+                                 _mm256_extracti128_si256(c[k], 1));
+            filled += 8;
+        }
+    }
+    next = i;
+    return filled;
+}
+
 }  // namespace
 
 bool processorHasQuadLanes() {
@@ -137,11 +261,22 @@ int layOutQuads(const AxisTrack& tx, const AxisTrack& ty, bool displaced, int be
     return displaced ? layOut<true>(tx, ty, begin, end, out, next) : layOut<false>(tx, ty, begin, end, out, next);
 }
 
+int layOutEights(const AxisTrack& tx, const AxisTrack& ty, bool displaced, int begin, int end,
+                 InstanceBlocks* out, int& next) {
+    return displaced ? layOutEight<true>(tx, ty, begin, end, out, next)
+                     : layOutEight<false>(tx, ty, begin, end, out, next);
+}
+
 #else
 
 bool processorHasQuadLanes() { return false; }
 
 int layOutQuads(const AxisTrack&, const AxisTrack&, bool, int begin, int, InstanceBlocks*, int& next) {
+    next = begin;
+    return 0;
+}
+
+int layOutEights(const AxisTrack&, const AxisTrack&, bool, int begin, int, InstanceBlocks*, int& next) {
     next = begin;
     return 0;
 }

@@ -298,53 +298,82 @@ bool sameBlocks(const instance_layout::InstanceBlocks& a, const instance_layout:
     return same(a.c, b.c) && (!displaced || same(a.d, b.d));
 }
 
-// Four lanes must lay out exactly the blocks of two, in the same order, keeping and dropping the
-// same instances: over regions at the canvas's edges, drift positions far on either side, steps
-// that push D out of the region, and instance counts that leave a tail of one to three.
+// A layer's walk compared on two sets of lanes: the same blocks in the same order, the same
+// instances kept and dropped.
+struct LaneCase {
+    int x0, y0, x1, y1;    // region
+    int sizeX, sizeY;      // block size
+    int stepMin, stepMax;  // steps on both axes
+    double density;
+    double positionX, positionY;
+};
+
+void expectSameWalks(const LaneCase& k, instance_layout::Lanes wide) {
+    SceneLayer layer;
+    layer.density = k.density;
+    layer.trackX.size = k.sizeX;
+    layer.trackY.size = k.sizeY;
+    layer.trackX.stepMin = layer.trackY.stepMin = k.stepMin;
+    layer.trackX.stepMax = layer.trackY.stepMax = k.stepMax;
+    layer.setRegion(k.x0, k.y0, k.x1, k.y1);
+    layer.trackX.reseed(11, 13);
+    layer.trackY.reseed(17, 19);
+    // The first walk draws every phase and step; the walks compared reuse them.
+    instance_layout::forEachInstance<true>(layer, true, [](const instance_layout::InstanceBlocks&) {});
+    layer.trackX.position = k.positionX;
+    layer.trackY.position = k.positionY;
+    for (bool displaced : {true, false}) {
+        const auto two = displaced ? walkBlocks<true>(layer, instance_layout::Lanes::two)
+                                   : walkBlocks<false>(layer, instance_layout::Lanes::two);
+        const auto four = displaced ? walkBlocks<true>(layer, wide) : walkBlocks<false>(layer, wide);
+        ASSERT_FALSE(two.empty()) << k.x0 << "," << k.y0 << " " << k.sizeX << "x" << k.sizeY;
+        ASSERT_EQ(two.size(), four.size()) << k.x0 << "," << k.y0 << " " << k.sizeX << "x" << k.sizeY;
+        for (std::size_t i = 0; i < two.size(); ++i)
+            ASSERT_TRUE(sameBlocks(two[i], four[i], displaced))
+                << "instance " << i << " of " << k.sizeX << "x" << k.sizeY << " displaced " << displaced
+                << " at " << k.positionX << "," << k.positionY;
+    }
+}
+
+// Regions at the canvas's edges, drift positions far on either side, steps that push D out of
+// the region, and instance counts that leave a tail of one to three.
+const LaneCase laneCases[] = {
+    {0, 333, 719, 539, 2, 1, -10, 10, 0.5, 37.25, 0.0},     // the lower layer of the picture
+    {0, 0, 719, 327, 8, 4, -2, 2, 2.0, -4000.75, -1000.5},  // the upper one, long after the start
+    {0, 0, 719, 326, 30, 6, 0, 0, 5.0, 1e6 + 0.375, -3e5},  // the shimmer, far out
+    {5, 4, 20, 12, 3, 2, -14, 14, 4.0, 0.5, 0.5},           // many D outside a small region
+    {0, 0, 9, 9, 16, 16, -3, 3, 0.7, -0.999, 65535.5},      // blocks larger than the region
+    {0, 0, 0, 0, 1, 1, 0, 0, 3.0, 2.0, -2.0},               // one pixel: three instances
+    {100, 50, 104, 52, 1, 1, 0, 1, 1.0, 1e-9, -1e-9},       // fifteen instances
+};
+
+// Four lanes must lay out exactly the blocks of two.
 TEST(InstanceLayout, FourLanesLayOutTheBlocksOfTwo) {
     if (!instance_layout::processorHasQuadLanes()) GTEST_SKIP() << "no 256-bit lanes on this processor";
-    struct Case {
-        int x0, y0, x1, y1;     // region
-        int sizeX, sizeY;       // block size
-        int stepMin, stepMax;   // steps on both axes
-        double density;
-        double positionX, positionY;
+    for (const LaneCase& k : laneCases)
+        ASSERT_NO_FATAL_FAILURE(expectSameWalks(k, instance_layout::Lanes::four));
+}
+
+// The eight integer lanes too: where their float quotient falls one short (block starts that are
+// multiples of spans 7, 332, 721 and 749, whose inverses round up or down, on the side where that
+// makes the product too small), at the largest drift positions they take, and beyond those, where
+// the walk goes back to the double lanes.
+TEST(InstanceLayout, EightLanesLayOutTheBlocksOfTwo) {
+    if (!instance_layout::processorHasQuadLanes()) GTEST_SKIP() << "no 256-bit lanes on this processor";
+    for (const LaneCase& k : laneCases)
+        ASSERT_NO_FATAL_FAILURE(expectSameWalks(k, instance_layout::Lanes::eight));
+    const LaneCase edges[] = {
+        {0, 333, 719, 539, 2, 1, -10, 10, 0.5, -30000.5, 0.0},  // span 721, negative starts
+        {0, 0, 719, 326, 30, 6, 0, 0, 5.0, -20000.25, 250.5},   // 749 negative, 332 positive
+        {0, 0, 5, 99, 2, 1, -3, 3, 40.0, -70000.5, 5.0},        // span 7, negative starts
+        {0, 333, 719, 539, 2, 1, -10, 10, 0.5, 4194303.75,
+         4194303.0 - 65536.0},                                        // the largest positions taken
+        {0, 0, 719, 327, 8, 4, -2, 2, 2.0, -4194303.75, -4194303.0},  // the most negative ones
+        {0, 0, 719, 326, 30, 6, 0, 0, 5.0, 4194304.5, -4194304.5},    // just beyond: double lanes
+        {7, 0, 7, 99, 1, 1, -1, 1, 3.0, 4128767.5, -2097152.25},      // a span of one across
     };
-    const Case cases[] = {
-        {0, 333, 719, 539, 2, 1, -10, 10, 0.5, 37.25, 0.0},      // the lower layer of the picture
-        {0, 0, 719, 327, 8, 4, -2, 2, 2.0, -4000.75, -1000.5},   // the upper one, long after the start
-        {0, 0, 719, 326, 30, 6, 0, 0, 5.0, 1e6 + 0.375, -3e5},   // the shimmer, far out
-        {5, 4, 20, 12, 3, 2, -14, 14, 4.0, 0.5, 0.5},            // many D outside a small region
-        {0, 0, 9, 9, 16, 16, -3, 3, 0.7, -0.999, 65535.5},       // blocks larger than the region
-        {0, 0, 0, 0, 1, 1, 0, 0, 3.0, 2.0, -2.0},                // one pixel: three instances
-        {100, 50, 104, 52, 1, 1, 0, 1, 1.0, 1e-9, -1e-9},        // fifteen instances
-    };
-    for (const Case& k : cases) {
-        SceneLayer layer;
-        layer.density = k.density;
-        layer.trackX.size = k.sizeX;
-        layer.trackY.size = k.sizeY;
-        layer.trackX.stepMin = layer.trackY.stepMin = k.stepMin;
-        layer.trackX.stepMax = layer.trackY.stepMax = k.stepMax;
-        layer.setRegion(k.x0, k.y0, k.x1, k.y1);
-        layer.trackX.reseed(11, 13);
-        layer.trackY.reseed(17, 19);
-        // The first walk draws every phase and step; the walks compared reuse them.
-        instance_layout::forEachInstance<true>(layer, true, [](const instance_layout::InstanceBlocks&) {});
-        layer.trackX.position = k.positionX;
-        layer.trackY.position = k.positionY;
-        for (bool displaced : {true, false}) {
-            const auto two = displaced ? walkBlocks<true>(layer, instance_layout::Lanes::two)
-                                       : walkBlocks<false>(layer, instance_layout::Lanes::two);
-            const auto four = displaced ? walkBlocks<true>(layer, instance_layout::Lanes::four)
-                                        : walkBlocks<false>(layer, instance_layout::Lanes::four);
-            ASSERT_FALSE(two.empty()) << k.x0 << "," << k.y0 << " " << k.sizeX << "x" << k.sizeY;
-            ASSERT_EQ(two.size(), four.size()) << k.x0 << "," << k.y0 << " " << k.sizeX << "x" << k.sizeY;
-            for (std::size_t i = 0; i < two.size(); ++i)
-                ASSERT_TRUE(sameBlocks(two[i], four[i], displaced))
-                    << "instance " << i << " of " << k.sizeX << "x" << k.sizeY << " displaced " << displaced;
-        }
-    }
+    for (const LaneCase& k : edges)
+        ASSERT_NO_FATAL_FAILURE(expectSameWalks(k, instance_layout::Lanes::eight));
 }
 
 }  // namespace
