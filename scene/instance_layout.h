@@ -111,11 +111,12 @@ template <bool Displaced>
 }
 #endif
 
-// Walks the layer's instances in order and hands each whose blocks exist to `draw`. Random
-// values are drawn first (each generator is independent, so drawing them ahead of the walk
-// gives the same values as drawing them instance by instance).
-template <bool Displaced, typename Draw>
-void forEachInstance(SceneLayer& layer, bool redraw, Draw&& draw, Lanes lanes = widestLanes()) {
+// Walks the layer's instances in order and hands those whose blocks exist to `drawBatch`, a
+// batch at a time, as (blocks, count) in instance order. Random values are drawn first (each
+// generator is independent, so drawing them ahead of the walk gives the same values as drawing
+// them instance by instance).
+template <bool Displaced, typename DrawBatch>
+void forEachBatch(SceneLayer& layer, bool redraw, DrawBatch&& drawBatch, Lanes lanes = widestLanes()) {
     const int count = layer.instanceCount();
     if (count <= 0) return;
     bool redrawPhases = redraw;
@@ -148,8 +149,19 @@ void forEachInstance(SceneLayer& layer, bool redraw, Draw&& draw, Lanes lanes = 
         for (; i + 2 <= end; i += 2) filled += layOutPair<Displaced>(lx, ly, i, batch + filled);
 #endif
         for (; i < end; ++i) filled += layOutOne<Displaced>(wx, wy, stepsX, stepsY, i, batch[filled]);
-        for (int k = 0; k < filled; ++k) draw(batch[k]);
+        drawBatch(static_cast<const InstanceBlocks*>(batch), filled);
     }
+}
+
+// forEachBatch handing the instances to `draw` one by one.
+template <bool Displaced, typename Draw>
+void forEachInstance(SceneLayer& layer, bool redraw, Draw&& draw, Lanes lanes = widestLanes()) {
+    forEachBatch<Displaced>(
+        layer, redraw,
+        [&](const InstanceBlocks* blocks, int count) {
+            for (int k = 0; k < count; ++k) draw(blocks[k]);
+        },
+        lanes);
 }
 
 }  // namespace instance_layout

@@ -7,6 +7,7 @@
 #include "scene/layer_modifier.h"
 #include "scene/lut_coverage.h"
 #include "scene/scene_layer.h"
+#include "scene/wide_block_moves.h"
 
 namespace {
 
@@ -33,6 +34,15 @@ void renderBlocksLocal(SceneLayer& layer, const BlockModifier& m, bool redraw) {
     });
 }
 
+// 8 x 4 blocks a batch at a time on the wide lanes.
+void renderEightByFour(SceneLayer& layer, const BlockModifier& m, bool redraw) {
+    const PixelPlane target(*layer.target);
+    const PixelPlane source(*layer.source);
+    instance_layout::forEachBatch<true>(layer, redraw, [&](const InstanceBlocks* blocks, int count) {
+        block_moves::moveEightByFourBlocks(m, blocks, count, target, source);
+    });
+}
+
 template <int Mode, bool ReadCanvas, bool Swap>
 void renderBlocksWith(SceneLayer& layer, const BlockModifier& m, bool redraw) {
     const int sizeX = layer.trackX.size;
@@ -41,8 +51,11 @@ void renderBlocksWith(SceneLayer& layer, const BlockModifier& m, bool redraw) {
         // Block shapes of the built-in picture and their near relatives get fixed-size code.
         if (sizeX == 2 && sizeY == 1)
             return renderBlocksLocal<Mode, ReadCanvas, Swap, 2, 1>(layer, m, redraw);
-        if (sizeX == 8 && sizeY == 4)
+        if (sizeX == 8 && sizeY == 4) {
+            if (block_moves::hasEightByFourMoves(Mode) && instance_layout::processorHasQuadLanes())
+                return renderEightByFour(layer, m, redraw);
             return renderBlocksLocal<Mode, ReadCanvas, Swap, 8, 4>(layer, m, redraw);
+        }
         if (sizeX == 4 && sizeY == 4)
             return renderBlocksLocal<Mode, ReadCanvas, Swap, 4, 4>(layer, m, redraw);
         return renderBlocksLocal<Mode, ReadCanvas, Swap, 0, 0>(layer, m, redraw);

@@ -245,6 +245,19 @@ TEST_F(ReferenceMatch, HeldBlockShapesOverManyFrames) {
     runAndCompare(40, [](int f) { return static_cast<DWORD>(5 + (f * 41) % 90); });
 }
 
+// 8 x 4 blocks, whose rows the wide lanes hold one to a register, in both modes those lanes take
+// and every flag combination; the steps put D over C at every offset and wholly beside it.
+TEST_F(ReferenceMatch, EightByFourBlocksInEveryFlagCombination) {
+    build(
+        [](Scene& scene) {
+            const BlockSetup blocks[] = {{0, 0, 0, 8, 4}, {0, 1, 0, 8, 4}, {1, 0, 0, 8, 4}, {1, 1, 0, 8, 4},
+                                         {0, 0, 1, 8, 4}, {0, 1, 1, 8, 4}, {1, 0, 1, 8, 4}, {1, 1, 1, 8, 4}};
+            addBlockLayers(scene, blocks);
+        },
+        720, 540);
+    runAndCompare(40, [](int f) { return static_cast<DWORD>(7 + (f * 29) % 80); });
+}
+
 // The two-lane wrap on the pair (v, v + 1), checked lane by lane.
 void expectLanesWrap(const AxisTrack& t, int v) {
 #if defined(__SSE2__)
