@@ -297,4 +297,32 @@ template <int Mode, bool ReadCanvas, bool Swap, int FullW, int FullH>
     moveBlockRows<Mode, ReadCanvas, Swap, FullW, 0>(m, d, c, target, source, w, h);
 }
 
+// moveBlockLocal out of line, for the blocks that a loop over full FullW x FullH blocks sends
+// elsewhere (those cut at the region's edge): the loop then keeps its values in registers.
+template <int Mode, bool ReadCanvas, bool Swap, int FullW, int FullH>
+[[gnu::noinline]] void moveBlockOutOfLine(const BlockModifier& m, const BlockRect& d, const BlockRect& c,
+                                          const PixelPlane target, const PixelPlane source) {
+    moveBlockLocal<Mode, ReadCanvas, Swap, FullW, FullH>(m, d, c, target, source);
+}
+
+// The moves of `count` instances in order: full blocks held in registers inline, any other
+// block out of line. The planes come by value, so their pointers and strides stay in registers
+// (pixel stores may alias anything, and would otherwise make the compiler read them again).
+template <int Mode, bool ReadCanvas, bool Swap, int FullW, int FullH, typename Blocks>
+void moveBlocksLocal(const BlockModifier& m, const Blocks* blocks, int count, const PixelPlane target,
+                     const PixelPlane source) {
+    using Piece = HeldPiece<Mode, FullW>;
+    for (int k = 0; k < count; ++k) {
+        const BlockRect& c = blocks[k].c;
+        const BlockRect& d = blocks[k].d;
+        if constexpr (FullH > 0 && !std::is_void_v<Piece>) {
+            if (c.x1 - c.x0 == FullW - 1 && c.y1 - c.y0 == FullH - 1) {
+                moveHeldBlock<Mode, ReadCanvas, Swap, FullW, FullH, Piece>(d, c, target, source);
+                continue;
+            }
+        }
+        moveBlockOutOfLine<Mode, ReadCanvas, Swap, FullW, FullH>(m, d, c, target, source);
+    }
+}
+
 }  // namespace block_moves

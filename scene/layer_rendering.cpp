@@ -28,9 +28,8 @@ template <int Mode, bool ReadCanvas, bool Swap, int FullW, int FullH>
 void renderBlocksLocal(SceneLayer& layer, const BlockModifier& m, bool redraw) {
     const PixelPlane target(*layer.target);
     const PixelPlane source(*layer.source);
-    forEachInstance<true>(layer, redraw, [&](const InstanceBlocks& blocks) {
-        block_moves::moveBlockLocal<Mode, ReadCanvas, Swap, FullW, FullH>(m, blocks.d, blocks.c, target,
-                                                                          source);
+    instance_layout::forEachBatch<true>(layer, redraw, [&](const InstanceBlocks* blocks, int count) {
+        block_moves::moveBlocksLocal<Mode, ReadCanvas, Swap, FullW, FullH>(m, blocks, count, target, source);
     });
 }
 

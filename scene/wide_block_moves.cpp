@@ -8,13 +8,6 @@ namespace block_moves {
 
 namespace {
 
-// Blocks cut at the region's edge, a few in a hundred: kept out of the loop over the full ones.
-template <int Mode, bool ReadCanvas, bool Swap>
-[[gnu::noinline]] void moveCutBlock(const BlockModifier& m, const BlockRect& d, const BlockRect& c,
-                                    const PixelPlane target, const PixelPlane source) {
-    moveBlockLocal<Mode, ReadCanvas, Swap, 8, 4>(m, d, c, target, source);
-}
-
 #if defined(TAVRELLE_QUAD_LANES)
 
 using Row = __m256i;  // one block row: eight pixels
@@ -116,7 +109,7 @@ template <int Mode, bool ReadCanvas, bool Swap>
         if (c.x1 - c.x0 == 7 && c.y1 - c.y0 == 3) {
             moveBlock<Mode, ReadCanvas, Swap, 4>(k, d, c, target, source);
         } else {
-            moveCutBlock<Mode, ReadCanvas, Swap>(m, d, c, target, source);
+            moveBlockOutOfLine<Mode, ReadCanvas, Swap, 8, 4>(m, d, c, target, source);
         }
     }
 }
@@ -128,7 +121,7 @@ template <int Mode, bool ReadCanvas, bool Swap>
 void moveAll(const BlockModifier& m, const instance_layout::InstanceBlocks* blocks, int count,
              const PixelPlane target, const PixelPlane source) {
     for (int i = 0; i < count; ++i)
-        moveCutBlock<Mode, ReadCanvas, Swap>(m, blocks[i].d, blocks[i].c, target, source);
+        moveBlockOutOfLine<Mode, ReadCanvas, Swap, 8, 4>(m, blocks[i].d, blocks[i].c, target, source);
 }
 
 #endif
