@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -19,19 +20,20 @@ bool LutCoverage::begin(const LutModifier& lut, int instances, int x0, int y0, i
     if (instances >= 65535 || x1 < x0 || y1 < y0) return false;
     if (lut.lutRed.count() != 256 || lut.lutGreenBlue.count() != 65536) return false;
 
+    std::uint8_t once[channelEntries];
     for (int v = 0; v < 256; ++v) {
         const std::int32_t r = lut.lutRed[v];
         if ((static_cast<std::uint32_t>(r) & ~0xFF0000u) != 0) return false;  // red must stay red
-        once_[v] = static_cast<std::uint8_t>(r >> 16);
-        once_[256 + v] = static_cast<std::uint8_t>(lut.lutGreenBlue[v * 256] >> 8);
-        once_[512 + v] = static_cast<std::uint8_t>(lut.lutGreenBlue[v] & 0xFF);
+        once[v] = static_cast<std::uint8_t>(r >> 16);
+        once[256 + v] = static_cast<std::uint8_t>(lut.lutGreenBlue[v * 256] >> 8);
+        once[512 + v] = static_cast<std::uint8_t>(lut.lutGreenBlue[v] & 0xFF);
     }
     // Every green-blue entry must be its green part and its blue part side by side.
     std::uint16_t blue[256];
-    for (int v = 0; v < 256; ++v) blue[v] = once_[512 + v];
+    for (int v = 0; v < 256; ++v) blue[v] = once[512 + v];
     const std::uint16_t* gb = lut.lutGreenBlue.data();
     for (int g = 0; g < 256; ++g, gb += 256) {
-        const std::uint16_t high = static_cast<std::uint16_t>(once_[256 + g] << 8);
+        const std::uint16_t high = static_cast<std::uint16_t>(once[256 + g] << 8);
         std::uint16_t differ = 0;
         for (int b = 0; b < 256; ++b) differ |= static_cast<std::uint16_t>(gb[b] ^ (high | blue[b]));
         if (differ != 0) return false;
@@ -39,15 +41,19 @@ bool LutCoverage::begin(const LutModifier& lut, int instances, int x0, int y0, i
 
     // Working memory that cannot be had sends the caller to the block-by-block path.
     if (powers_.count() == 0 && !powers_.resize((cachedLevels + 1) * levelEntries)) return false;
-    std::uint32_t* identity = level(0);
-    std::uint32_t* first = level(1);
-    for (int c = 0; c < 3; ++c) {
-        for (int v = 0; v < 256; ++v) {
-            identity[c * 256 + v] = static_cast<std::uint32_t>(v) << channelShift[c];
-            first[c * 256 + v] = static_cast<std::uint32_t>(once_[c * 256 + v]) << channelShift[c];
+    // The powers built for the same table in earlier steps stay; another table starts them anew.
+    if (builtLevels_ == 0 || std::memcmp(once, once_, sizeof once) != 0) {
+        std::memcpy(once_, once, sizeof once);
+        std::uint32_t* identity = level(0);
+        std::uint32_t* first = level(1);
+        for (int c = 0; c < 3; ++c) {
+            for (int v = 0; v < 256; ++v) {
+                identity[c * 256 + v] = static_cast<std::uint32_t>(v) << channelShift[c];
+                first[c * 256 + v] = static_cast<std::uint32_t>(once_[c * 256 + v]) << channelShift[c];
+            }
         }
+        builtLevels_ = 1;
     }
-    builtLevels_ = 1;
 
     x0_ = x0;
     y0_ = y0;

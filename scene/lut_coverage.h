@@ -34,7 +34,8 @@ class LutCoverage {
 
   private:
     static constexpr int cachedLevels = 64;  // powers kept as tables; higher ones are iterated
-    // 256 red, 256 green, 256 blue, and 256 unused: a level starts at its number times 4 KiB.
+    static constexpr int channelEntries = 768;  // 256 red, 256 green, 256 blue
+    // A level's channel entries and 256 unused: a level starts at its number times 4 KiB.
     static constexpr int levelEntries = 1024;
     // The k-th power as pixel parts: red entries already in bits 16-23, green in 8-15, blue 0-7.
     std::uint32_t* level(int k) { return powers_.data() + k * levelEntries; }
@@ -46,7 +47,7 @@ class LutCoverage {
 
     OwnedArray<std::uint16_t> counts_;      // (width + 1) x height row differences, zero between steps
     OwnedArray<std::uint32_t> powers_;      // cachedLevels + 1 levels
-    std::uint8_t once_[levelEntries] = {};  // the table itself per channel, as channel values
+    std::uint8_t once_[channelEntries] = {};  // the table itself per channel, as channel values
     int builtLevels_ = 0;
     int x0_ = 0;
     int y0_ = 0;

@@ -78,6 +78,23 @@ TEST_F(ReferenceMatch, BuiltInRecipeWithNegativeDriftPositions) {
     runAndCompare(20, [](int) { return static_cast<DWORD>(16); });
 }
 
+// The shimmer's colour table changed between frames, and changed back: the powers of the table
+// kept from earlier frames must give way to the new table's.
+TEST_F(ReferenceMatch, ColourTableChangedBetweenFrames) {
+    build([](Scene& s) { composePicture(s); }, 745, 550);
+    const auto setTable = [&](double scale, double offset) {
+        for (Scene* s : {fast.get(), plain.get()})
+            static_cast<LutModifier*>(s->layers[3]->modifiers[0])
+                ->buildLinear(offset, scale, offset, scale, offset, scale);
+    };
+    const auto step = [](int) { return static_cast<DWORD>(16); };
+    runAndCompare(3, step);
+    setTable(0.97, 3.0);
+    runAndCompare(3, step);
+    setTable(1.015, -0.5);
+    runAndCompare(3, step);
+}
+
 struct BlockSetup {
     int readCanvas, swap, mixMode, sizeX, sizeY;
 };
