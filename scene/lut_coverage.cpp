@@ -7,6 +7,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "scene/quad_lanes.h"
+#if defined(TAVRELLE_QUAD_LANES)
+#include <immintrin.h>
+#endif
+
 #include "image/image32.h"
 #include "scene/layer_modifier.h"
 #include "scene/layer_rendering.h"
@@ -97,34 +102,72 @@ std::uint32_t LutCoverage::lookUp(std::uint32_t p, int k) {
            static_cast<std::uint32_t>(b);
 }
 
+#if defined(TAVRELLE_QUAD_LANES)
+namespace {
+
+// sumRow's prefix sums sixteen counts at a time on 256-bit lanes: the three shifted adds within
+// each 128-bit half, the low half's total carried into the high half, then the carry from the
+// previous sixteen. Returns the counts done and raises `top` to the largest.
+[[gnu::target("avx2")]] int sumSixteens(std::uint16_t* counts, int width, int& top) {
+    __m256i carry = _mm256_setzero_si256();
+    __m256i high = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts + x));
+        v = _mm256_add_epi16(v, _mm256_slli_si256(v, 2));
+        v = _mm256_add_epi16(v, _mm256_slli_si256(v, 4));
+        v = _mm256_add_epi16(v, _mm256_slli_si256(v, 8));
+        // Each half's last count in its top four places, then in all eight; the low half's goes
+        // into the high half only.
+        const __m256i halfTotals = _mm256_shufflehi_epi16(v, 0xFF);
+        const __m256i lowTotal = _mm256_unpackhi_epi64(halfTotals, halfTotals);
+        v = _mm256_add_epi16(v, _mm256_permute2x128_si256(lowTotal, lowTotal, 0x08));
+        v = _mm256_add_epi16(v, carry);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(counts + x), v);
+        high = _mm256_max_epu16(high, v);
+        carry = _mm256_permute4x64_epi64(_mm256_shufflehi_epi16(v, 0xFF), 0xFF);  // the last count everywhere
+    }
+    alignas(32) std::uint16_t lanes[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), high);
+    for (const std::uint16_t lane : lanes) top = lane > top ? lane : top;
+    return x;
+}
+
+}  // namespace
+#endif
+
 // Turns a row of difference counts into running counts (the number of blocks over each pixel)
-// and returns the largest. Eight counts at a time: a prefix sum in three shifted adds plus the
-// carry from the previous eight.
+// and returns the largest. Sixteen counts at a time where the processor has the wide lanes,
+// then eight at a time: a prefix sum in three shifted adds plus the carry from the counts before.
 int LutCoverage::sumRow(std::uint16_t* counts) const {
     const int width = width_;
     int x = 0;
-    std::uint16_t k = 0;
     int top = 0;
-#if defined(__SSE2__)
-    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));  // unsigned order by signed max
-    __m128i carry = _mm_setzero_si128();
-    __m128i high = _mm_set1_epi16(static_cast<short>(0x8000));
-    for (; x + 8 <= width; x += 8) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + x));
-        v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
-        v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
-        v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
-        v = _mm_add_epi16(v, carry);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(counts + x), v);
-        high = _mm_max_epi16(high, _mm_xor_si128(v, flip));
-        carry = _mm_shufflehi_epi16(v, 0xFF);
-        carry = _mm_unpackhi_epi64(carry, carry);
-    }
-    alignas(16) std::uint16_t lanes[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(high, flip));
-    for (const std::uint16_t lane : lanes) top = lane > top ? lane : top;
-    if (x > 0) k = counts[x - 1];
+#if defined(TAVRELLE_QUAD_LANES)
+    if (wideLanes_) x = sumSixteens(counts, width, top);
 #endif
+#if defined(__SSE2__)
+    if (x + 8 <= width) {
+        const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));  // unsigned order by signed max
+        __m128i carry = _mm_set1_epi16(static_cast<short>(x > 0 ? counts[x - 1] : 0));
+        __m128i high = _mm_set1_epi16(static_cast<short>(0x8000));
+        for (; x + 8 <= width; x += 8) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + x));
+            v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
+            v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
+            v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
+            v = _mm_add_epi16(v, carry);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(counts + x), v);
+            high = _mm_max_epi16(high, _mm_xor_si128(v, flip));
+            carry = _mm_shufflehi_epi16(v, 0xFF);
+            carry = _mm_unpackhi_epi64(carry, carry);
+        }
+        alignas(16) std::uint16_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(high, flip));
+        for (const std::uint16_t lane : lanes) top = lane > top ? lane : top;
+    }
+#endif
+    std::uint16_t k = x > 0 ? counts[x - 1] : 0;
     for (; x < width; ++x) {
         k = static_cast<std::uint16_t>(k + counts[x]);
         counts[x] = k;

@@ -95,6 +95,31 @@ TEST_F(ReferenceMatch, ColourTableChangedBetweenFrames) {
     runAndCompare(3, step);
 }
 
+// Colour-table sweeps over regions of every width from 1 to 40 columns: their rows' running counts
+// are summed sixteen, eight and one at a time, and each width ends the row at another of these.
+TEST_F(ReferenceMatch, ColourTableSweepOverRegionsOfManyWidths) {
+    build(
+        [](Scene& scene) {
+            for (int slot = 0; slot < 16; ++slot) {
+                const int width = 1 + (slot * 39) / 15;  // 1, 3, 6, ... 40
+                auto* layer = new SceneLayer;
+                layer->setRegion(3 * slot, 10 * slot, 3 * slot + width - 1, 10 * slot + 60);
+                layer->density = 2.0 + 0.5 * slot;
+                layer->trackX.size = 1 + slot % 5;
+                layer->trackY.size = 2 + slot % 3;
+                layer->trackX.speed = slot % 2 ? -37.0 : 23.0;
+                layer->trackY.speed = 11.0;
+                auto* lift = new LutModifier;
+                lift->readCanvas = 1;
+                lift->buildLinear(0.5, 1.02, 1.0, 1.0, 0.0, 1.01);
+                layer->setModifier(lift, 0);
+                scene.setLayer(layer, slot);
+            }
+        },
+        720, 540);
+    runAndCompare(20, [](int f) { return static_cast<DWORD>(9 + (f * 31) % 70); });
+}
+
 struct BlockSetup {
     int readCanvas, swap, mixMode, sizeX, sizeY;
 };
