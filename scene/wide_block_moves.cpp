@@ -19,33 +19,48 @@ using Row = __m256i;  // one block row: eight pixels
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-// The constants of the moves, made once per batch.
-struct Lanes {
-    Row evenChannels;  // 0x00FEFEFE
-    Row pixelBits;     // 0x00FFFFFF
-    Row columns;       // 0 .. 7
-};
-
-[[gnu::target("avx2"), gnu::always_inline]] inline Lanes lanesOf() {
-    return Lanes{_mm256_set1_epi32(0x00FEFEFE), _mm256_set1_epi32(0x00FFFFFF),
-                 _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)};
-}
-
 // halfQuad on eight pixels: per channel floor(s / 2) + ceil(d / 2) as one rounded byte average.
-[[gnu::target("avx2"), gnu::always_inline]] inline Row halfRow(const Lanes& k, Row d, Row s) {
-    return _mm256_and_si256(_mm256_avg_epu8(d, _mm256_and_si256(s, k.evenChannels)), k.pixelBits);
+[[gnu::target("avx2"), gnu::always_inline]] inline Row halfRow(Row d, Row s) {
+    const Row evenS = _mm256_and_si256(s, _mm256_set1_epi32(0x00FEFEFE));
+    return _mm256_and_si256(_mm256_avg_epu8(d, evenS), _mm256_set1_epi32(0x00FFFFFF));
 }
 
 template <int Mode>
-[[gnu::target("avx2"), gnu::always_inline]] inline Row moveOnto(const Lanes& k, Row to, Row from) {
+[[gnu::target("avx2"), gnu::always_inline]] inline Row moveOnto(Row to, Row from) {
     if constexpr (Mode == 0) {
-        (void)k;
         (void)to;
         return from;
     } else {
-        return halfRow(k, to, from);
+        return halfRow(to, from);
     }
 }
+
+// Where C's rows meet D's: for each vertical offset of D from C under which they share rows,
+// -(H - 1) .. H - 1, and one more entry for any other offset, the row of D that each row of C
+// meets, as its byte offset among D's rows (0 where none), and whether it meets one (all ones
+// or 0).
+template <int H>
+struct RowMeetings {
+    std::int64_t rowOfD[2 * H][H];
+    std::int32_t meets[2 * H][H];
+};
+
+template <int H>
+constexpr RowMeetings<H> rowMeetingsOf() {
+    RowMeetings<H> m{};
+    for (int entry = 0; entry < 2 * H - 1; ++entry) {
+        const int v = entry - (H - 1);
+        for (int r = 0; r < H; ++r) {
+            const bool meets = r - v >= 0 && r - v < H;
+            m.rowOfD[entry][r] = meets ? (r - v) * static_cast<std::int64_t>(sizeof(Row)) : 0;
+            m.meets[entry][r] = meets ? -1 : 0;
+        }
+    }
+    return m;
+}
+
+template <int H>
+constexpr RowMeetings<H> rowMeetings = rowMeetingsOf<H>();
 
 // One block of exactly 8 x H pixels. The reads and writes are those of moveHeldBlock; only the
 // exchange's second move, which reads C after D was written, takes C from registers: a pixel of
@@ -53,8 +68,8 @@ template <int Mode>
 // any other pixel of C its value from before the move. So no load waits for the stores just
 // made over it.
 template <int Mode, bool ReadCanvas, bool Swap, int H>
-[[gnu::target("avx2"), gnu::always_inline]] inline void moveBlock(const Lanes& k, const BlockRect& d,
-                                                                  const BlockRect& c, const PixelPlane target,
+[[gnu::target("avx2"), gnu::always_inline]] inline void moveBlock(const BlockRect& d, const BlockRect& c,
+                                                                  const PixelPlane target,
                                                                   const PixelPlane source) {
     constexpr bool readC = ReadCanvas || (Swap && Mode != 0);  // C's canvas rows are needed
     std::uint32_t* const atC = target.at(c.x0, c.y0);
@@ -74,7 +89,7 @@ template <int Mode, bool ReadCanvas, bool Swap, int H>
         const Row from = ReadCanvas ? oldC[r] : loadRow(fromC + r * source.stride);
         Row to{};
         if constexpr (Mode != 0) to = Swap ? oldD[r] : loadRow(atD + r * stride);
-        newD[r] = moveOnto<Mode>(k, to, from);
+        newD[r] = moveOnto<Mode>(to, from);
         storeRow(atD + r * stride, newD[r]);
     }
     if constexpr (Swap) {
@@ -83,17 +98,21 @@ template <int Mode, bool ReadCanvas, bool Swap, int H>
         } else {
             // Pixel j of C's row r is pixel j - u of D's row r - v, where D lies there.
             const int u = d.x0 - c.x0;
-            const int v = d.y0 - c.y0;
-            const Row across = _mm256_sub_epi32(k.columns, _mm256_set1_epi32(u));
+            const unsigned shared = static_cast<unsigned>(d.y0 - c.y0 + (H - 1));
+            const int entry = shared < 2 * H - 1 ? static_cast<int>(shared) : 2 * H - 1;
+            const std::int64_t* rowOfD = rowMeetings<H>.rowOfD[entry];
+            const unsigned char* rowsOfD = reinterpret_cast<const unsigned char*>(newD);
+            const std::int32_t* meets = rowMeetings<H>.meets[entry];
+            const Row across =
+                _mm256_sub_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(u));
             const Row inside = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), across),
                                                    _mm256_cmpgt_epi32(_mm256_set1_epi32(8), across));
             for (int r = 0; r < H; ++r) {
-                const int rowOfD = r - v;
-                const int meets = -static_cast<int>(static_cast<unsigned>(rowOfD) < static_cast<unsigned>(H));
-                const Row moved = _mm256_permutevar8x32_epi32(newD[rowOfD & meets], across);
-                const Row now =
-                    _mm256_blendv_epi8(oldC[r], moved, _mm256_and_si256(inside, _mm256_set1_epi32(meets)));
-                storeRow(atC + r * stride, moveOnto<Mode>(k, now, oldD[r]));
+                const Row met = _mm256_load_si256(reinterpret_cast<const Row*>(rowsOfD + rowOfD[r]));
+                const Row moved = _mm256_permutevar8x32_epi32(met, across);
+                const Row where = _mm256_and_si256(inside, _mm256_set1_epi32(meets[r]));
+                storeRow(atC + r * stride,
+                         moveOnto<Mode>(_mm256_blendv_epi8(oldC[r], moved, where), oldD[r]));
             }
         }
     }
@@ -102,12 +121,11 @@ template <int Mode, bool ReadCanvas, bool Swap, int H>
 template <int Mode, bool ReadCanvas, bool Swap>
 [[gnu::target("avx2")]] void moveAll(const BlockModifier& m, const instance_layout::InstanceBlocks* blocks,
                                      int count, const PixelPlane target, const PixelPlane source) {
-    const Lanes k = lanesOf();
     for (int i = 0; i < count; ++i) {
         const BlockRect& c = blocks[i].c;
         const BlockRect& d = blocks[i].d;
         if (c.x1 - c.x0 == 7 && c.y1 - c.y0 == 3) {
-            moveBlock<Mode, ReadCanvas, Swap, 4>(k, d, c, target, source);
+            moveBlock<Mode, ReadCanvas, Swap, 4>(d, c, target, source);
         } else {
             moveBlockOutOfLine<Mode, ReadCanvas, Swap, 8, 4>(m, d, c, target, source);
         }
