@@ -218,22 +218,27 @@ template <bool Displaced>
             __m256i dx0, dx1, dy0, dy1;
             const __m256i outX = shiftAndClip(ax, i, cx0, cx1, dx0, dx1);
             const __m256i outY = shiftAndClip(ay, i, cy0, cy1, dy0, dy1);
-            const int dropped = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(outX, outY)));
+            const unsigned dropped =
+                static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(outX, outY))));
+            // Bit k + 5 set where instance k is kept: the step in bytes past its stored blocks.
+            const unsigned keptSteps = (~dropped & 0xFFu) * sizeof(InstanceBlocks);
             __m256i d[4];
             transposeRects(cx0, cy0, cx1, cy1, c);
             transposeRects(dx0, dy0, dx1, dy1, d);
             // Each instance goes to the next free place and is kept by moving past it; a dropped one
             // is overwritten by the next.
+            unsigned char* at = reinterpret_cast<unsigned char*>(out + filled);
             for (int k = 0; k < 4; ++k) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + filled),
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(at),
                                     _mm256_permute2x128_si256(c[k], d[k], 0x20));
-                filled += ((dropped >> k) & 1) ^ 1;
+                at += (keptSteps >> k) & sizeof(InstanceBlocks);
             }
             for (int k = 0; k < 4; ++k) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + filled),
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(at),
                                     _mm256_permute2x128_si256(c[k], d[k], 0x31));
-                filled += ((dropped >> (k + 4)) & 1) ^ 1;
+                at += (keptSteps >> (k + 4)) & sizeof(InstanceBlocks);
             }
+            filled = static_cast<int>((at - reinterpret_cast<unsigned char*>(out)) / sizeof(InstanceBlocks));
         } else {
             transposeRects(cx0, cy0, cx1, cy1, c);
             for (int k = 0; k < 4; ++k)
