@@ -19,6 +19,14 @@ using Row = __m256i;  // one block row: eight pixels
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
+// The first pixels of a row, those whose lanes are set in `first`; the others are not touched.
+[[gnu::target("avx2"), gnu::always_inline]] inline Row loadFirst(const std::uint32_t* p, Row first) {
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), first);
+}
+[[gnu::target("avx2"), gnu::always_inline]] inline void storeFirst(std::uint32_t* p, Row first, Row v) {
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(p), first, v);
+}
+
 // halfQuad on eight pixels: per channel floor(s / 2) + ceil(d / 2) as one rounded byte average.
 [[gnu::target("avx2"), gnu::always_inline]] inline Row halfRow(Row d, Row s) {
     const Row evenS = _mm256_and_si256(s, _mm256_set1_epi32(0x00FEFEFE));
@@ -118,8 +126,57 @@ template <int Mode, bool ReadCanvas, bool Swap, int H>
     }
 }
 
+// A block cut at the region's edge: w <= 8 columns and h <= H rows, the same moves with the
+// rows loaded and stored through a mask of their first w pixels, and where C's rows meet D's
+// worked out for its size.
+template <int Mode, bool ReadCanvas, bool Swap, int H>
+[[gnu::target("avx2"), gnu::noinline]] void moveCutBlock(const BlockRect& d, const BlockRect& c,
+                                                         const PixelPlane target, const PixelPlane source) {
+    constexpr bool readC = ReadCanvas || (Swap && Mode != 0);
+    const int w = c.x1 - c.x0 + 1;
+    const int h = c.y1 - c.y0 + 1;
+    std::uint32_t* const atC = target.at(c.x0, c.y0);
+    std::uint32_t* const atD = target.at(d.x0, d.y0);
+    const std::uint32_t* const fromC = source.at(c.x0, c.y0);
+    const std::int64_t stride = target.stride;
+    const Row columns = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const Row inRow = _mm256_cmpgt_epi32(_mm256_set1_epi32(w), columns);
+    Row oldC[H];
+    Row oldD[H];
+    Row newD[H];
+    for (int r = 0; r < h; ++r) {
+        if constexpr (readC) oldC[r] = loadFirst(atC + r * stride, inRow);
+        if constexpr (Swap) oldD[r] = loadFirst(atD + r * stride, inRow);
+    }
+    for (int r = 0; r < h; ++r) {
+        const Row from = ReadCanvas ? oldC[r] : loadFirst(fromC + r * source.stride, inRow);
+        Row to{};
+        if constexpr (Mode != 0) to = Swap ? oldD[r] : loadFirst(atD + r * stride, inRow);
+        newD[r] = moveOnto<Mode>(to, from);
+        storeFirst(atD + r * stride, inRow, newD[r]);
+    }
+    if constexpr (Swap) {
+        if constexpr (Mode == 0) {
+            for (int r = 0; r < h; ++r) storeFirst(atC + r * stride, inRow, oldD[r]);
+        } else {
+            const int u = d.x0 - c.x0;
+            const int v = d.y0 - c.y0;
+            const Row across = _mm256_sub_epi32(columns, _mm256_set1_epi32(u));
+            const Row inside = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), across),
+                                                   _mm256_cmpgt_epi32(_mm256_set1_epi32(w), across));
+            for (int r = 0; r < h; ++r) {
+                const int rowOfD = r - v;
+                const bool meets = rowOfD >= 0 && rowOfD < h;
+                const Row moved = _mm256_permutevar8x32_epi32(newD[meets ? rowOfD : 0], across);
+                const Row now = meets ? _mm256_blendv_epi8(oldC[r], moved, inside) : oldC[r];
+                storeFirst(atC + r * stride, inRow, moveOnto<Mode>(now, oldD[r]));
+            }
+        }
+    }
+}
+
 template <int Mode, bool ReadCanvas, bool Swap>
-[[gnu::target("avx2")]] void moveAll(const BlockModifier& m, const instance_layout::InstanceBlocks* blocks,
+[[gnu::target("avx2")]] void moveAll(const BlockModifier&, const instance_layout::InstanceBlocks* blocks,
                                      int count, const PixelPlane target, const PixelPlane source) {
     for (int i = 0; i < count; ++i) {
         const BlockRect& c = blocks[i].c;
@@ -127,7 +184,7 @@ template <int Mode, bool ReadCanvas, bool Swap>
         if (c.x1 - c.x0 == 7 && c.y1 - c.y0 == 3) {
             moveBlock<Mode, ReadCanvas, Swap, 4>(d, c, target, source);
         } else {
-            moveBlockOutOfLine<Mode, ReadCanvas, Swap, 8, 4>(m, d, c, target, source);
+            moveCutBlock<Mode, ReadCanvas, Swap, 4>(d, c, target, source);
         }
     }
 }

@@ -1,6 +1,6 @@
 // The block modifier's moves for 8 x 4 blocks on 256-bit lanes (AVX2): one register per block
-// row. Blocks of other sizes in the batch (those cut at the region's edge) take the ordinary
-// moves, so the canvas ends exactly as with moveBlockLocal block by block.
+// row, and for the blocks cut at the region's edge the first pixels of a register through a
+// mask. The canvas ends exactly as with moveBlockLocal block by block.
 #pragma once
 
 #include "scene/block_moves.h"
