@@ -18,7 +18,14 @@
 
 namespace {
 constexpr int channelShift[3] = {16, 8, 0};  // red, green, blue parts of a pixel
+
+// Grows an array to at least `count` elements, zero-filled when it grows; false, with the array
+// as it was, when the memory is refused.
+template <typename T>
+bool holdAtLeast(OwnedArray<T>& array, int count) {
+    return count <= array.count() || array.resize(count);
 }
+}  // namespace
 
 bool LutCoverage::begin(const LutModifier& lut, int instances, int x0, int y0, int x1, int y1) {
     // Counts are kept in 16 bits: exact while fewer blocks exist than that can hold.
@@ -64,9 +71,55 @@ bool LutCoverage::begin(const LutModifier& lut, int instances, int x0, int y0, i
     y0_ = y0;
     width_ = x1 - x0 + 1;
     height_ = y1 - y0 + 1;
-    const std::int64_t needed = static_cast<std::int64_t>(width_ + 1) * height_;
-    if (needed > counts_.count() && !counts_.resize(static_cast<int>(needed))) return false;
+    // Working memory that cannot be had sends the caller to the block-by-block path. The column
+    // differences start zero-filled and are left at zero by every sweep.
+    if (!holdAtLeast(steps_, width_ + 1) || !holdAtLeast(counts_, width_ + 1) ||
+        !holdAtLeast(blocks_, instances) || !holdAtLeast(starts_, instances) || !holdAtLeast(ends_, instances) ||
+        !holdAtLeast(starting_, height_ + 1) || !holdAtLeast(ending_, height_ + 1))
+        return false;
+    std::fill(starting_.data(), starting_.data() + height_ + 1, 0);
+    std::fill(ending_.data(), ending_.data() + height_ + 1, 0);
+    added_ = 0;
     return true;
+}
+
+// A counting sort of the noted blocks' columns by the row they start on and by the row after
+// their last. Afterwards starting_[r] and ending_[r] hold where the entries of row r + 1 begin.
+void LutCoverage::sortByRows() {
+    int startsBefore = 0;
+    int endsBefore = 0;
+    for (int r = 0; r <= height_; ++r) {
+        const int s = starting_[r];
+        const int e = ending_[r];
+        starting_[r] = startsBefore;  // for now row r's first place, advanced as its entries land
+        ending_[r] = endsBefore;
+        startsBefore += s;
+        endsBefore += e;
+    }
+    for (int i = 0; i < added_; ++i) {
+        const BlockRect& c = blocks_[i];
+        const Columns columns{c.x0 - x0_, c.x1 + 1 - x0_};
+        starts_[starting_[c.y0 - y0_]++] = columns;
+        ends_[ending_[c.y1 + 1 - y0_]++] = columns;
+    }
+}
+
+// Brings the column differences to row `row`: the blocks starting there come in and those that
+// ended on the row before go out.
+void LutCoverage::sweepTo(int row) {
+    std::uint16_t* steps = steps_.data();
+    const Columns* in = starts_.data() + (row == 0 ? 0 : starting_[row - 1]);
+    const Columns* inEnd = starts_.data() + starting_[row];
+    for (; in < inEnd; ++in) {
+        ++steps[in->first];
+        --steps[in->past];
+    }
+    const Columns* out = ends_.data() + (row == 0 ? 0 : ending_[row - 1]);
+    const Columns* outEnd = ends_.data() + ending_[row];
+    for (; out < outEnd; ++out) {
+        --steps[out->first];
+        ++steps[out->past];
+    }
 }
 
 void LutCoverage::extendTo(int k) {
@@ -105,15 +158,16 @@ std::uint32_t LutCoverage::lookUp(std::uint32_t p, int k) {
 #if defined(TAVRELLE_QUAD_LANES)
 namespace {
 
-// sumRow's prefix sums sixteen counts at a time on 256-bit lanes: the three shifted adds within
+// sumRow's prefix sums sixteen columns at a time on 256-bit lanes: the three shifted adds within
 // each 128-bit half, the low half's total carried into the high half, then the carry from the
 // previous sixteen. Returns the counts done and raises `top` to the largest.
-[[gnu::target("avx2")]] int sumSixteens(std::uint16_t* counts, int width, int& top) {
+[[gnu::target("avx2")]] int sumSixteens(const std::uint16_t* steps, std::uint16_t* counts, int width,
+                                        int& top) {
     __m256i carry = _mm256_setzero_si256();
     __m256i high = _mm256_setzero_si256();
     int x = 0;
     for (; x + 16 <= width; x += 16) {
-        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts + x));
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(steps + x));
         v = _mm256_add_epi16(v, _mm256_slli_si256(v, 2));
         v = _mm256_add_epi16(v, _mm256_slli_si256(v, 4));
         v = _mm256_add_epi16(v, _mm256_slli_si256(v, 8));
@@ -136,15 +190,16 @@ namespace {
 }  // namespace
 #endif
 
-// Turns a row of difference counts into running counts (the number of blocks over each pixel)
-// and returns the largest. Sixteen counts at a time where the processor has the wide lanes,
-// then eight at a time: a prefix sum in three shifted adds plus the carry from the counts before.
-int LutCoverage::sumRow(std::uint16_t* counts) const {
+// Turns a row of column differences into running counts (the number of blocks over each
+// pixel) and returns the largest. Sixteen counts at a time where the processor has the wide
+// lanes, then eight at a time: a prefix sum in three shifted adds plus the carry from the counts
+// before.
+int LutCoverage::sumRow(const std::uint16_t* steps, std::uint16_t* counts) const {
     const int width = width_;
     int x = 0;
     int top = 0;
 #if defined(TAVRELLE_QUAD_LANES)
-    if (wideLanes_) x = sumSixteens(counts, width, top);
+    if (wideLanes_) x = sumSixteens(steps, counts, width, top);
 #endif
 #if defined(__SSE2__)
     if (x + 8 <= width) {
@@ -152,7 +207,7 @@ int LutCoverage::sumRow(std::uint16_t* counts) const {
         __m128i carry = _mm_set1_epi16(static_cast<short>(x > 0 ? counts[x - 1] : 0));
         __m128i high = _mm_set1_epi16(static_cast<short>(0x8000));
         for (; x + 8 <= width; x += 8) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + x));
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + x));
             v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
             v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
             v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
@@ -169,7 +224,7 @@ int LutCoverage::sumRow(std::uint16_t* counts) const {
 #endif
     std::uint16_t k = x > 0 ? counts[x - 1] : 0;
     for (; x < width; ++x) {
-        k = static_cast<std::uint16_t>(k + counts[x]);
+        k = static_cast<std::uint16_t>(k + steps[x]);
         counts[x] = k;
         top = k > top ? k : top;
     }
@@ -219,18 +274,21 @@ void LutCoverage::applyRow(std::uint32_t* out, const std::uint32_t* in, const st
 }
 
 void LutCoverage::apply(Image32& target, const Image32& read, bool compound) {
-    const int stride = width_ + 1;
     const bool inPlace = compound && &target == &read;
+    const std::uint16_t* steps = steps_.data();
+    std::uint16_t* counts = counts_.data();
+    sortByRows();
     for (int y = 0; y < height_; ++y) {
-        std::uint16_t* counts = counts_.data() + y * stride;
+        sweepTo(y);
         std::uint32_t* out = target.row(y0_ + y) + x0_;
-        const int top = sumRow(counts);
+        const int top = sumRow(steps, counts);
         if (inPlace && top <= cachedLevels) {
             if (top > builtLevels_) extendTo(top);
             applyRowInPlace(out, counts, width_);
         } else {
             applyRow(out, read.row(y0_ + y) + x0_, counts, compound);
         }
-        std::fill(counts, counts + stride, std::uint16_t{0});
     }
+    // The blocks that reach the last row are still in; the next sweep starts from zero.
+    std::fill(steps_.data(), steps_.data() + width_ + 1, std::uint16_t{0});
 }
