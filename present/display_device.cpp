@@ -98,11 +98,19 @@ void fitWindowToClient(HWND window, int width, int height) {
 }  // namespace
 
 HRESULT DisplayDevice::createWindowed(HWND forWindow, int width, int height) {
+    return createWindowedChain(forWindow, width, height, true);
+}
+
+HRESULT DisplayDevice::createInWindow(HWND forWindow, int width, int height) {
+    return createWindowedChain(forWindow, width, height, false);
+}
+
+HRESULT DisplayDevice::createWindowedChain(HWND forWindow, int width, int height, bool fitWindow) {
     releaseAll();
     if (FAILED(DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&ddraw), IID_IDirectDraw7, nullptr)))
         return E_FAIL;
     if (FAILED(ddraw->SetCooperativeLevel(forWindow, DDSCL_NORMAL))) return E_FAIL;
-    fitWindowToClient(forWindow, width, height);
+    if (fitWindow) fitWindowToClient(forWindow, width, height);
 
     DDSURFACEDESC2 front = emptySurfaceDescription();
     front.dwFlags = DDSD_CAPS;

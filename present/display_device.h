@@ -30,6 +30,9 @@ public:
     HRESULT createFullScreen(HWND forWindow, int width, int height, int depth);
     HRESULT createFullScreenDesktop(HWND forWindow);
     HRESULT createWindowed(HWND forWindow, int width, int height);
+    // Windowed presentation into the window's client area at the size it has, leaving the
+    // window's style, size and place as they are (another program's window holds it).
+    HRESULT createInWindow(HWND forWindow, int width, int height);
     void updateScreenRect();
 
     // A new off-screen surface of the given size; capabilities are ORed with DDSCAPS_OFFSCREENPLAIN.
@@ -53,4 +56,7 @@ private:
     // backSize from the back surface's description (0 x 0 when it cannot be read: blits are then
     // not clipped).
     void readBackSize();
+    // The windowed primary, its clipper and a back surface of width x height, after giving the
+    // window its framed style and a client area of that size when fitWindow is set.
+    HRESULT createWindowedChain(HWND forWindow, int width, int height, bool fitWindow);
 };

@@ -43,13 +43,37 @@ HRESULT createWorkSurface(DisplayDevice& display) {
     return hr;
 }
 
+// Releases every display object and puts a new, empty device in their place (null when it
+// cannot be made).
+DisplayDevice* replaceDisplay() {
+    releaseDisplay();
+    DisplayDevice* display = new (std::nothrow) DisplayDevice;
+    playerState.display = display;
+    return display;
+}
+
+// What every set-up does once the device stands and its surfaces are blank: the cursor's
+// reference, the work surface, the converter and the captions.
+HRESULT finishSetUp(DisplayDevice& display) {
+    // The scene's cursor motion restarts from where the cursor is now.
+    GetCursorPos(&playerState.lastCursor);
+
+    HRESULT hr = createWorkSurface(display);
+    if (FAILED(hr)) return hr;
+    hr = configureConverter();
+    if (FAILED(hr)) return hr;
+    convertCanvas(nullptr);
+    hr = createCaptionSurfaces();
+    if (FAILED(hr)) return hr;
+    hr = drawCaptions();
+    return FAILED(hr) ? hr : 0;
+}
+
 }  // namespace
 
 HRESULT setUpDisplay(HWND window, bool fullScreen, int width, int height, int depth, bool useDesktopMode) {
-    releaseDisplay();
-    DisplayDevice* display = new (std::nothrow) DisplayDevice;
+    DisplayDevice* display = replaceDisplay();
     if (!display) return E_FAIL;
-    playerState.display = display;
 
     const HRESULT made = !fullScreen      ? display->createWindowed(window, width, height)
                          : useDesktopMode ? display->createFullScreenDesktop(window)
@@ -80,18 +104,22 @@ HRESULT setUpDisplay(HWND window, bool fullScreen, int width, int height, int de
         if (!menu) return E_FAIL;  // a window without its menu counts as a failed set-up
         replaceMenu(window, menu);
     }
-    // The scene's cursor motion restarts from where the cursor is now.
-    GetCursorPos(&playerState.lastCursor);
+    return finishSetUp(*display);
+}
 
-    HRESULT hr = createWorkSurface(*display);
+HRESULT setUpDisplayInWindow(HWND window) {
+    DisplayDevice* display = replaceDisplay();
+    if (!display) return E_FAIL;
+    RECT client{0, 0, 0, 0};
+    GetClientRect(window, &client);
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    playerState.displayWidth = width;
+    playerState.displayHeight = height;
+    const HRESULT hr = display->createInWindow(window, width, height);
     if (FAILED(hr)) return hr;
-    hr = configureConverter();
-    if (FAILED(hr)) return hr;
-    convertCanvas(nullptr);
-    hr = createCaptionSurfaces();
-    if (FAILED(hr)) return hr;
-    hr = drawCaptions();
-    return FAILED(hr) ? hr : 0;
+    clearSurfaceMemory(display->back);  // new surfaces hold whatever their memory held
+    return finishSetUp(*display);
 }
 
 void releaseDisplay() {

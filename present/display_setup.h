@@ -11,6 +11,10 @@ inline constexpr int workSurfaceHeight = 540;
 // Releases everything, then builds the device for the mode (full screen in the desktop's own
 // mode when useDesktopMode is set), the work surface, the converter and the captions.
 HRESULT setUpDisplay(HWND window, bool fullScreen, int width, int height, int depth, bool useDesktopMode);
+// Releases everything, then builds the device for windowed presentation into the window's client
+// area at its own size, which becomes the display size (the window is left as it is), and the
+// work surface, the converter and the captions.
+HRESULT setUpDisplayInWindow(HWND window);
 // Releases the captions, the work surface and the device.
 void releaseDisplay();
 // After lost surfaces: restores all of them, clears the work surface and redraws the captions.

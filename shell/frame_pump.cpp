@@ -4,6 +4,7 @@
 #include "present/frame_composition.h"
 #include "shell/message_loop.h"
 #include "shell/player_state.h"
+#include "shell/run_mode.h"
 
 namespace {
 // Pause while another program holds the display, before the next idle pass retries.
@@ -14,6 +15,7 @@ int framePump(HWND window) {
     DisplayDevice* display = playerState.display;
     // No display object is left after every mode failed to come back: nothing can be shown.
     if (!display || !display->ddraw) return E_POINTER;
+    if (!followTargetWindow(window)) return 0;  // the window drawn in went away or changed
 
     const HRESULT level = display->ddraw->TestCooperativeLevel();
     if (FAILED(level)) {
@@ -23,7 +25,7 @@ int framePump(HWND window) {
                 Sleep(displayBusySleepMs);
                 return 0;
             case DDERR_WRONGMODE:
-                if (chooseDisplayMode(window, DisplayRequest::Reestablish)) return 0;
+                if (chooseDisplayForRunMode(window, DisplayRequest::Reestablish)) return 0;
                 // No mode came back: drop what the last attempt left, so that the next pass finds
                 // no display and ends the program instead of retrying without pause.
                 releaseDisplay();

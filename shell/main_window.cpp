@@ -3,14 +3,9 @@
 #include "shell/player_state.h"
 #include "shell/resource_ids.h"
 
-SIZE framedWindowSize(int width, int height) {
-    return SIZE{width + 2 * GetSystemMetrics(SM_CXFRAME),
-                height + 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) +
-                    GetSystemMetrics(SM_CYMENU)};
-}
+namespace {
 
-HRESULT createMainWindow(HINSTANCE instance, int showCommand, int width, int height, HWND* window,
-                         HACCEL* accelerators) {
+bool registerWindowClass(HINSTANCE instance) {
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
@@ -24,7 +19,20 @@ HRESULT createMainWindow(HINSTANCE instance, int showCommand, int width, int hei
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
     windowClass.lpszMenuName = MAKEINTRESOURCEA(menuResourceId);
     windowClass.lpszClassName = windowClassName;
-    if (!RegisterClassExA(&windowClass)) return E_FAIL;
+    return RegisterClassExA(&windowClass) != 0;
+}
+
+}  // namespace
+
+SIZE framedWindowSize(int width, int height) {
+    return SIZE{width + 2 * GetSystemMetrics(SM_CXFRAME),
+                height + 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) +
+                    GetSystemMetrics(SM_CYMENU)};
+}
+
+HRESULT createMainWindow(HINSTANCE instance, int showCommand, int width, int height, HWND* window,
+                         HACCEL* accelerators) {
+    if (!registerWindowClass(instance)) return E_FAIL;
 
     *accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(acceleratorResourceId));
     // Without its table the window would not know Esc, Alt+X or Alt+Enter.
@@ -38,6 +46,22 @@ HRESULT createMainWindow(HINSTANCE instance, int showCommand, int width, int hei
     playerState.mainWindow = made;
 
     ShowWindow(made, showCommand);
+    UpdateWindow(made);
+    *window = made;
+    return 0;
+}
+
+HRESULT createPreviewWindow(HINSTANCE instance, HWND parent, HWND* window) {
+    if (!parent || !IsWindow(parent)) return E_FAIL;
+    if (!registerWindowClass(instance)) return E_FAIL;
+    RECT client{0, 0, 0, 0};
+    GetClientRect(parent, &client);
+    // A child covering the parent's client area; it goes away with its parent.
+    HWND made = CreateWindowExA(0, windowClassName, playerState.windowTitle.c_str(), WS_CHILD | WS_VISIBLE, 0, 0,
+                                client.right - client.left, client.bottom - client.top, parent, nullptr, instance,
+                                nullptr);
+    if (!made) return E_FAIL;
+    playerState.mainWindow = made;
     UpdateWindow(made);
     *window = made;
     return 0;

@@ -11,6 +11,10 @@ inline constexpr const char* windowClassName = "Tavrelle";
 HRESULT createMainWindow(HINSTANCE instance, int showCommand, int width, int height, HWND* window,
                          HACCEL* accelerators);
 
+// Registers the class and creates the window as a visible child covering the client area of
+// `parent`, another program's window (a screen saver's preview pane). No menu, no accelerators.
+HRESULT createPreviewWindow(HINSTANCE instance, HWND parent, HWND* window);
+
 // Outer window size for a client area of width x height with frame, caption and menu.
 SIZE framedWindowSize(int width, int height);
 

@@ -5,6 +5,7 @@
 
 #include "platform/win32.h"
 #include "present/pixel_converter.h"
+#include "shell/run_mode.h"
 
 class DisplayDevice;
 class OffscreenSurface;
@@ -33,6 +34,7 @@ struct PlayerState {
     std::string siteLabel;
     std::string webLink;
     std::string captionText;
+    RunMode runMode;  // the player, or the picture as a screen saver or in another program's window
 };
 
 extern PlayerState playerState;

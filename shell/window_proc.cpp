@@ -5,6 +5,7 @@
 #include "shell/commands.h"
 #include "shell/main_window.h"
 #include "shell/player_state.h"
+#include "shell/run_mode.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ void fixTrackingSize(MINMAXINFO* limits) {
 }  // namespace
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT taken = 0;
+    if (takeSaverMessage(window, message, wParam, lParam, taken)) return taken;
     switch (message) {
         case WM_DESTROY:
             releaseDisplay();

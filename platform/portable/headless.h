@@ -48,6 +48,8 @@ struct HeadlessFault {
     enum class Kind : std::uint8_t {
         LoseSurfaces,         // every surface made so far is lost until restored
         ChangeModeElsewhere,  // another program sets `mode` (surfaces are lost too)
+        ChangeDesktop,        // the desktop itself becomes `mode`, as a resized window a host
+                              // shows the display in does (surfaces are lost too)
         HoldDisplay,          // another program owns the display for `durationMs`
         RefuseMode,           // `mode` cannot be set from now on
         AllowMode,            // `mode` can be set again
@@ -66,6 +68,7 @@ struct HeadlessFault {
 
     static HeadlessFault loseSurfaces();
     static HeadlessFault changeModeElsewhere(const DisplayMode& mode);
+    static HeadlessFault changeDesktop(const DisplayMode& mode);
     static HeadlessFault holdDisplay(DWORD durationMs);
     static HeadlessFault refuseMode(const DisplayMode& mode);
     static HeadlessFault allowMode(const DisplayMode& mode);

@@ -600,6 +600,9 @@ int WINAPI GetSystemMetrics(int index);
 // ---- icons and cursors
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR iconName);        // null when there is no such icon
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR cursorName);  // null when there is no such cursor
+// The pointer's shape from now on (null: none shown); returns the shape it had. The layer keeps
+// the shape; the hosts show the system's own pointer whatever it is.
+HCURSOR WINAPI SetCursor(HCURSOR cursor);
 
 // ---- formatting and strings
 // wvsprintfA / wsprintfA: %[-][0][#][width][.precision][h|l|I64]{c,C,d,i,u,x,X,s,%}; any other

@@ -45,3 +45,10 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR cursorName) {
     if (instance || !resourceId(cursorName, id)) return nullptr;  // the program carries no cursor resources
     return isSystemCursor(id) ? reinterpret_cast<HCURSOR>(systemCursorBase + id) : nullptr;
 }
+
+HCURSOR WINAPI SetCursor(HCURSOR cursor) {
+    HCURSOR& current = layer().cursor;
+    const HCURSOR previous = current;
+    current = cursor;
+    return previous;
+}

@@ -112,6 +112,7 @@ struct WindowLayer {
 
     HWND active = nullptr;
     HWND focus = nullptr;
+    HCURSOR cursor = nullptr;  // as SetCursor last set it
 
     KeyTable liveKeys{};     // the latest host events
     KeyTable messageKeys{};  // as of the message last taken from the queue

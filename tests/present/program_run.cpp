@@ -15,6 +15,7 @@
 #include "shell/frame_clock.h"
 #include "shell/info_line.h"
 #include "shell/player_state.h"
+#include "shell/program.h"
 #include "shell/win_main.h"
 
 namespace testing_support {
@@ -112,6 +113,14 @@ int ProgramRun::run() {
                    const_cast<LPSTR>(""), SW_SHOWNORMAL);
 }
 
+int ProgramRun::run(const std::function<RunMode()>& startMode) {
+    resetProgramState();
+    portable::installHost(&host);
+    portable::installResourceTable(resources);
+    return runProgram(reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x400000)), SW_SHOWNORMAL,
+                      startMode());
+}
+
 std::vector<std::string> ProgramRun::messageBoxTexts() const {
     std::vector<std::string> texts;
     for (const portable::RecordedBox& box : host.boxes())
@@ -148,6 +157,7 @@ void resetProgramState() {
     s.siteLabel.clear();
     s.webLink.clear();
     s.captionText.clear();
+    s.runMode = RunMode{};
 }
 
 namespace {

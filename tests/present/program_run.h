@@ -10,6 +10,7 @@
 
 #include "platform/portable/headless.h"
 #include "platform/portable/resource_table.h"
+#include "shell/run_mode.h"
 
 namespace testing_support {
 
@@ -45,6 +46,9 @@ public:
 
     // Resets the process-wide state of the program, calls WinMain and returns its status.
     int run();
+    // The same for another way of starting: `startMode` is called after the reset (so that it
+    // can make the windows the mode names) and the program runs in the mode it returns.
+    int run(const std::function<RunMode()>& startMode);
 
     // Every message box's text, in order.
     std::vector<std::string> messageBoxTexts() const;

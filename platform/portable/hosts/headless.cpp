@@ -96,6 +96,11 @@ HeadlessFault HeadlessFault::changeModeElsewhere(const DisplayMode& mode) {
     f.mode = mode;
     return f;
 }
+HeadlessFault HeadlessFault::changeDesktop(const DisplayMode& mode) {
+    HeadlessFault f = faultOf(Kind::ChangeDesktop);
+    f.mode = mode;
+    return f;
+}
 HeadlessFault HeadlessFault::holdDisplay(DWORD durationMs) {
     HeadlessFault f = faultOf(Kind::HoldDisplay);
     f.durationMs = durationMs;
@@ -283,6 +288,13 @@ void HeadlessHost::applyFault(const HeadlessFault& fault, std::uint64_t atUs) {
             // Whatever was shown is gone; with no full-screen program the new mode is the desktop's.
             current_ = fault.mode;
             if (!modeSet_) desktop_ = fault.mode;
+            ++foreignChanges_;
+            ++lossCount_;
+            break;
+        case HeadlessFault::Kind::ChangeDesktop:
+            // The program's own full-screen mode, if any, is gone with the old desktop.
+            current_ = desktop_ = fault.mode;
+            modeSet_ = false;
             ++foreignChanges_;
             ++lossCount_;
             break;

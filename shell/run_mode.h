@@ -1,0 +1,74 @@
+// How the program was started: as the player, or as an ambient picture — a screen saver, the
+// picture in a screen saver's preview pane, or full screen on a display that a host makes of a
+// window belonging to someone else (the desktop background, an X screen saver's window).
+//
+// This one piece holds everything that differs from the player: the display kind and stretch
+// flag at start, the window the picture goes into, whether the accelerators work, and what
+// input does (the player's keys and clicks; the first key, click or real mouse movement ends a
+// screen saver; nothing at all where the input belongs to another program).
+#pragma once
+
+#include "platform/win32.h"
+#include "present/display_modes.h"
+
+enum class RunKind : int {
+    Player,       // the window and everything a person can do with it
+    ScreenSaver,  // full screen until the first key, click or real mouse movement (/s)
+    Preview,      // drawn into another program's window at its size until that window goes (/p)
+    Settings,     // the About box as the screen saver's settings dialog, nothing else (/c)
+    Ambient,      // full screen on a display a host makes of someone else's window; no input
+};
+
+enum class InputRule : int {
+    Player,      // keys, clicks and commands as the player has them
+    EndOnInput,  // the first key, click or real mouse movement closes the program
+    Ignore,      // keys, clicks, mouse moves and activation do nothing: another program owns the input
+};
+
+struct RunMode {
+    RunKind kind = RunKind::Player;
+    bool stretch = true;          // stretched over the display (S) or centred on black (T)
+    HWND targetWindow = nullptr;  // Preview: the window to draw in; Settings: the dialog's owner
+    POINT cursorAnchor{0, 0};     // EndOnInput: where the cursor was when the picture came up
+};
+
+// What a screen saver's command line asks for: "/s", "/p HWND" (also "/p:HWND"), "/c" (also
+// "/c:HWND"), or nothing. Case, "-" for "/" and blanks around the parts do not matter; the
+// window number is decimal. A preview without a readable window number gets no window; anything
+// not understood opens the settings.
+RunMode screenSaverRunMode(const char* commandLine);
+
+constexpr InputRule inputRuleOf(RunKind kind) {
+    switch (kind) {
+        case RunKind::ScreenSaver: return InputRule::EndOnInput;
+        case RunKind::Preview:
+        case RunKind::Ambient: return InputRule::Ignore;
+        case RunKind::Player:
+        case RunKind::Settings: break;
+    }
+    return InputRule::Player;
+}
+// The player's start: the window, the stretch flag as it is, the accelerators.
+constexpr bool isPlayer(const RunMode& mode) { return mode.kind == RunKind::Player; }
+// The status the program ends with when it cannot start: the player says 0 (it shows its error
+// box where it can); the other kinds are started by other programs, which learn it from 1.
+constexpr int startFailureStatus(const RunMode& mode) { return isPlayer(mode) ? 0 : 1; }
+
+// Records the mode in PlayerState and, for every kind but the player, sets the stretch flag from
+// it and starts in full screen (the preview counts as full screen though it is presented into
+// its window). Where another program owns the input the picture keeps the active pace.
+void applyRunModeAtStart(const RunMode& mode);
+
+// The display for the running mode: the preview's window at its own size, otherwise the
+// player's choice of window or full screen for the request. A screen saver takes the cursor's
+// position after it as the reference for real mouse movement.
+bool chooseDisplayForRunMode(HWND window, DisplayRequest request);
+
+// Before each frame: a preview follows the size of the window it is drawn in. False when that
+// window is gone (the program is closing) or its new size could not be set up (no display is
+// left, so the next pass ends the program).
+bool followTargetWindow(HWND window);
+
+// The input rule at the main window's procedure: true when the message was taken (its result
+// in `result`), false when the window handles it as the player does.
+bool takeSaverMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
