@@ -71,6 +71,10 @@ HRESULT finishSetUp(DisplayDevice& display) {
 
 }  // namespace
 
+POINT parkedCursorPosition(int displayWidth, int displayHeight) {
+    return POINT{displayWidth - 60, displayHeight - 20};
+}
+
 HRESULT setUpDisplay(HWND window, bool fullScreen, int width, int height, int depth, bool useDesktopMode) {
     DisplayDevice* display = replaceDisplay();
     if (!display) return E_FAIL;
@@ -96,7 +100,8 @@ HRESULT setUpDisplay(HWND window, bool fullScreen, int width, int height, int de
         // Full screen: no menu, no system menu, the cursor parked near the bottom-right corner.
         replaceMenu(window, nullptr);
         setWindowStyleBits(window, 0, WS_SYSMENU);
-        SetCursorPos(width - 60, height - 20);
+        const POINT parked = parkedCursorPosition(width, height);
+        SetCursorPos(parked.x, parked.y);
     } else {
         // Windowed: the system menu and the menu come back.
         setWindowStyleBits(window, WS_SYSMENU, 0);

@@ -8,6 +8,9 @@
 inline constexpr int workSurfaceWidth = 720;
 inline constexpr int workSurfaceHeight = 540;
 
+// Where full screen parks the cursor: 60 pixels left of the right edge, 20 above the bottom.
+POINT parkedCursorPosition(int displayWidth, int displayHeight);
+
 // Releases everything, then builds the device for the mode (full screen in the desktop's own
 // mode when useDesktopMode is set), the work surface, the converter and the captions.
 HRESULT setUpDisplay(HWND window, bool fullScreen, int width, int height, int depth, bool useDesktopMode);

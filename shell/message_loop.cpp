@@ -3,7 +3,7 @@
 #include "shell/error_box.h"
 #include "shell/player_state.h"
 
-int runMessageLoop(HWND window, HACCEL accelerators) {
+int runMessageLoop(HWND window, HACCEL accelerators, int failedStatus) {
     MSG message;
     for (;;) {
         if (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
@@ -17,7 +17,7 @@ int runMessageLoop(HWND window, HACCEL accelerators) {
         } else if (playerState.windowShown) {
             if (framePump(window) < 0) {
                 failAndClose(window, 2);
-                return 0;
+                return failedStatus;
             }
         } else {
             WaitMessage();  // minimised or hidden: no frames until something happens

@@ -7,5 +7,5 @@
 int framePump(HWND window);
 
 // Runs until the quit message and returns its wParam; a failing frame pump ends it through the
-// error box (exit code 2) and returns 0.
-int runMessageLoop(HWND window, HACCEL accelerators);
+// error box (exit code 2) and returns `failedStatus`.
+int runMessageLoop(HWND window, HACCEL accelerators, int failedStatus);

@@ -38,7 +38,7 @@ HRESULT createWindowFor(const RunMode& mode, HINSTANCE instance, int showCommand
 int runProgram(HINSTANCE instance, int showCommand, const RunMode& mode) {
     playerState.instance = instance;
     if (mode.kind == RunKind::Settings) return showSettings(instance, mode.targetWindow);
-    const int failed = startFailureStatus(mode);
+    const int failed = failureStatus(mode, 1);
     if (!loadEmbeddedPictures()) return failed;  // nothing to show: end silently before any window
     FrameClock::calibrate();
     if (!buildStrings()) return failed;  // out of memory before any window: end as silently
@@ -53,5 +53,5 @@ int runProgram(HINSTANCE instance, int showCommand, const RunMode& mode) {
         failAndClose(window, 1);
         return failed;
     }
-    return runMessageLoop(window, accelerators);
+    return runMessageLoop(window, accelerators, failureStatus(mode, 2));
 }

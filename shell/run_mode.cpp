@@ -48,7 +48,18 @@ bool movedForReal(const POINT& from, const POINT& to) {
            dy < -realMovementPixels;
 }
 
-void anchorSaverCursor() { GetCursorPos(&playerState.runMode.cursorAnchor); }
+void anchorSaverCursor() {
+    RunMode& mode = playerState.runMode;
+    mode.cursorAnchored = GetCursorPos(&mode.cursorAnchor) != FALSE;
+    mode.cursorParked = parkedCursorPosition(playerState.displayWidth, playerState.displayHeight);
+}
+
+// A person moved the mouse: the cursor is away both from where it was when the picture came up
+// and from where the program parked it. The system may carry out the parking move only after
+// the program has read the cursor back, so arriving there is the program's own move.
+bool movedByAPerson(const RunMode& mode, const POINT& now) {
+    return mode.cursorAnchored && movedForReal(mode.cursorAnchor, now) && movedForReal(mode.cursorParked, now);
+}
 
 }  // namespace
 
@@ -124,8 +135,10 @@ bool takeSaverMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, L
             if (ending) PostMessageA(window, WM_CLOSE, 0, 0);
             return true;
         case WM_MOUSEMOVE: {
+            // Moves that arrive while the display is still being set up (the window appearing
+            // under the cursor) come before the anchor and do not count.
             POINT now{0, 0};
-            if (ending && GetCursorPos(&now) && movedForReal(playerState.runMode.cursorAnchor, now))
+            if (ending && GetCursorPos(&now) && movedByAPerson(playerState.runMode, now))
                 PostMessageA(window, WM_CLOSE, 0, 0);
             return true;
         }

@@ -29,7 +29,11 @@ struct RunMode {
     RunKind kind = RunKind::Player;
     bool stretch = true;          // stretched over the display (S) or centred on black (T)
     HWND targetWindow = nullptr;  // Preview: the window to draw in; Settings: the dialog's owner
-    POINT cursorAnchor{0, 0};     // EndOnInput: where the cursor was when the picture came up
+    // EndOnInput: where the cursor was when the picture came up, and where full screen parked
+    // it (the move there may reach the cursor late); movement counts only from then on.
+    POINT cursorAnchor{0, 0};
+    POINT cursorParked{0, 0};
+    bool cursorAnchored = false;
 };
 
 // What a screen saver's command line asks for: "/s", "/p HWND" (also "/p:HWND"), "/c" (also
@@ -50,9 +54,10 @@ constexpr InputRule inputRuleOf(RunKind kind) {
 }
 // The player's start: the window, the stretch flag as it is, the accelerators.
 constexpr bool isPlayer(const RunMode& mode) { return mode.kind == RunKind::Player; }
-// The status the program ends with when it cannot start: the player says 0 (it shows its error
-// box where it can); the other kinds are started by other programs, which learn it from 1.
-constexpr int startFailureStatus(const RunMode& mode) { return isPlayer(mode) ? 0 : 1; }
+// The status the program ends with when it fails with the error box's exit code (1 at start, 2
+// while running): the player says 0 (it shows its error box where it can); the other kinds are
+// started by other programs and show no box, so their status is the code itself.
+constexpr int failureStatus(const RunMode& mode, int exitCode) { return isPlayer(mode) ? 0 : exitCode; }
 
 // Records the mode in PlayerState and, for every kind but the player, sets the stretch flag from
 // it and starts in full screen (the preview counts as full screen though it is presented into

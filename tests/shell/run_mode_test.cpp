@@ -345,7 +345,7 @@ TEST(AmbientDisplay, FollowsTheWindowWhenItIsResized) {
     EXPECT_TRUE(run.host.boxes().empty());
 }
 
-TEST(AmbientDisplay, WithNoDisplayToShowOnItEndsWithStatusOneAndNoBox) {
+TEST(AmbientDisplay, WithNoDisplayToShowOnItEndsWithTheExitCodeAsItsStatusAndNoBox) {
     ProgramRun run(windowDisplay(1024, 768, 500));
     run.fault(0, HeadlessFault::refuseWindowed());
     run.fault(0, HeadlessFault::refuseMode(DisplayMode{1024, 768, PixelLayout::Xrgb8888, 60}));
@@ -353,6 +353,20 @@ TEST(AmbientDisplay, WithNoDisplayToShowOnItEndsWithStatusOneAndNoBox) {
     run.onFrame = [&](const CapturedFrame&) { ++frames; };
     EXPECT_EQ(run.run(ambient(true)), 1);
     EXPECT_EQ(frames, 0);
+    EXPECT_TRUE(run.host.boxes().empty());
+}
+
+TEST(AmbientDisplay, ADisplayLostForGoodWhileRunningEndsWithStatusTwo) {
+    ProgramRun run(windowDisplay(1024, 768, 3000));
+    run.fault(0, HeadlessFault::refuseWindowed());
+    // The window's display changes and then refuses every mode: nothing can be shown any more.
+    run.fault(300, HeadlessFault::refuseMode(DisplayMode{800, 500, PixelLayout::Xrgb8888, 60}));
+    run.fault(300, HeadlessFault::changeDesktop(DisplayMode{800, 500, PixelLayout::Xrgb8888, 60}));
+    DWORD lastFrame = 0;
+    run.onFrame = [&](const CapturedFrame& f) { lastFrame = f.timeMs; };
+    EXPECT_EQ(run.run(ambient(true)), 2);
+    EXPECT_GT(lastFrame, 250u);
+    EXPECT_LT(run.host.now(), 1000u);
     EXPECT_TRUE(run.host.boxes().empty());
 }
 

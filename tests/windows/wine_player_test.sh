@@ -51,7 +51,9 @@ wine_session_start "$probe_dir/inspect.exe"
 
 wine_start "$exe" "$work/tavrelle.log"
 pid=$WINE_PROGRAM_PID
-started=$SECONDS
+WINE_SHOTS=$work
+WINE_PICTURE_STARTED=$SECONDS
+started=$WINE_PICTURE_STARTED
 if ! wait_for_window Tavrelle 60 "$pid"; then
     if wait_for_exit "$pid" 1; then
         die "tavrelle.exe ended with status $WINE_EXIT_STATUS before showing its window ($(cat "$work/tavrelle.log"))"
@@ -60,53 +62,6 @@ if ! wait_for_window Tavrelle 60 "$pid"; then
 fi
 
 client_origin() { IFS=, read -r cx cy cw ch <<<"$(inspect_value client)"; }
-
-# The overlay picture fades in 30 s after the scene's first frame and out again 8 s later, and
-# so every 38 s; that first frame comes within a few seconds of the start. Shots that check rows
-# 328-332 are therefore taken within the first 28 s, or in the 18 s that follow each fade's
-# 18-second margin (from 46 s to 64 s after start, from 84 s to 102 s, ...).
-avoid_overlay() {
-    local t=$((SECONDS - started)) phase wait=0
-    [ "$t" -ge 28 ] || return 0
-    phase=$(((t - 28) % 38))
-    if [ "$phase" -lt 18 ]; then
-        wait=$((18 - phase))
-    elif [ "$phase" -ge 36 ]; then
-        wait=$((38 - phase + 18))
-    fi
-    if [ "$wait" -gt 0 ]; then
-        log "waiting until the overlay fade is over ($t s after start)"
-        sleep "$wait"
-    fi
-}
-
-shoot_pair() {
-    sleep 1.0
-    screenshot "$work/$1-a.png"
-    sleep 0.6
-    screenshot "$work/$1-b.png"
-}
-
-# Picture rows a..b (canvas rows, 540 in all) mapped onto a client area of the given height.
-scaled_row() { echo $((($1 * $2) / 540)); }
-
-# expect_animated NAME X Y W H: the lower band moves, rows 328-332 stand still.
-expect_animated() {
-    local name=$1 x=$2 y=$3 w=$4 h=$5
-    local still_top still_rows low_top low_rows still moving
-    still_top=$(($(scaled_row 328 "$h") + 1))
-    still_rows=$(($(scaled_row 333 "$h") - still_top - 1))
-    low_top=$(($(scaled_row 334 "$h") + 1))
-    low_rows=$((h - low_top))
-    still=$(region_difference "$work/$name-a.png" "$work/$name-b.png" "${w}x${still_rows}+$x+$((y + still_top))")
-    moving=$(region_difference "$work/$name-a.png" "$work/$name-b.png" "${w}x${low_rows}+$x+$((y + low_top))")
-    log "$name: $moving pixels changed below the still band, $still in it"
-    [ "$still" = 0 ] || die "$name: rows 328-332 changed between two shots ($still pixels)"
-    [ "${moving:-0}" -gt 500 ] || die "$name: the lower band did not move (${moving:-0} pixels changed)"
-    local colours
-    colours=$(region_distinct_colours "$work/$name-a.png" "${w}x$(scaled_row 320 "$h")+$x+$y")
-    [ "$colours" -gt 500 ] || die "$name: the upper picture has only $colours colours: no picture shown"
-}
 
 # left_neighbour_changes FILE WxH+X+Y: pixels that differ from the pixel to their left, per mille.
 left_neighbour_changes() {

@@ -101,12 +101,14 @@ wine_session_stop() {
     fi
 }
 
-# wine_start EXE LOG: starts the program in the background; its pid is in WINE_PROGRAM_PID.
+# wine_start EXE LOG [ARGUMENTS...]: starts the program in the background; its pid is in
+# WINE_PROGRAM_PID.
 wine_start() {
     local exe=$1 logfile=$2
-    (cd "$(dirname "$exe")" && exec "$TAVRELLE_WINE" "$(basename "$exe")") >"$logfile" 2>&1 &
+    shift 2
+    (cd "$(dirname "$exe")" && exec "$TAVRELLE_WINE" "$(basename "$exe")" "$@") >"$logfile" 2>&1 &
     WINE_PROGRAM_PID=$!
-    log "started $(basename "$exe") (pid $WINE_PROGRAM_PID)"
+    log "started $(basename "$exe")${1:+ $*} (pid $WINE_PROGRAM_PID)"
 }
 
 # wine_inspect CLASS: the window report's name=value lines, in WINE_INSPECT.
@@ -224,4 +226,62 @@ colour_near() {
 # region_distinct_colours FILE WxH+X+Y: how many different colours the region holds.
 region_distinct_colours() {
     convert "$1" -crop "$2" +repage -format '%k' info:
+}
+
+# ---- checks of the animated picture on screenshots. WINE_SHOTS is the directory the shots go
+# to; WINE_PICTURE_STARTED the $SECONDS at which the program under test was started.
+
+# The overlay picture fades in 30 s after the scene's first frame and out again 8 s later, and
+# so every 38 s; that first frame comes within a few seconds of the start. Shots that check rows
+# 328-332 are therefore taken within the first 28 s, or in the 18 s that follow each fade's
+# 18-second margin (from 46 s to 64 s after start, from 84 s to 102 s, ...).
+avoid_overlay() {
+    local t=$((SECONDS - WINE_PICTURE_STARTED)) phase wait=0
+    [ "$t" -ge 28 ] || return 0
+    phase=$(((t - 28) % 38))
+    if [ "$phase" -lt 18 ]; then
+        wait=$((18 - phase))
+    elif [ "$phase" -ge 36 ]; then
+        wait=$((38 - phase + 18))
+    fi
+    if [ "$wait" -gt 0 ]; then
+        log "waiting until the overlay fade is over ($t s after start)"
+        sleep "$wait"
+    fi
+}
+
+# shoot_pair NAME: two screenshots 0.6 s apart, NAME-a.png and NAME-b.png.
+shoot_pair() {
+    sleep 1.0
+    screenshot "$WINE_SHOTS/$1-a.png"
+    sleep 0.6
+    screenshot "$WINE_SHOTS/$1-b.png"
+}
+
+# Picture rows a..b (canvas rows, 540 in all) mapped onto a client area of the given height.
+scaled_row() { echo $((($1 * $2) / 540)); }
+
+# expect_animated NAME X Y W H: in the pair NAME, the picture over W x H at (X, Y) moves in its
+# lower band and stands still in rows 328-332, which only the plain copy of the picture touches.
+expect_animated() {
+    local name=$1 x=$2 y=$3 w=$4 h=$5
+    local still_top still_rows low_top low_rows still moving
+    still_top=$(($(scaled_row 328 "$h") + 1))
+    still_rows=$(($(scaled_row 333 "$h") - still_top - 1))
+    low_top=$(($(scaled_row 334 "$h") + 1))
+    low_rows=$((h - low_top))
+    still=$(region_difference "$WINE_SHOTS/$name-a.png" "$WINE_SHOTS/$name-b.png" "${w}x${still_rows}+$x+$((y + still_top))")
+    moving=$(region_difference "$WINE_SHOTS/$name-a.png" "$WINE_SHOTS/$name-b.png" "${w}x${low_rows}+$x+$((y + low_top))")
+    log "$name: $moving pixels changed below the still band, $still in it"
+    [ "$still" = 0 ] || die "$name: rows 328-332 changed between two shots ($still pixels)"
+    [ "${moving:-0}" -gt 500 ] || die "$name: the lower band did not move (${moving:-0} pixels changed)"
+    local colours
+    colours=$(region_distinct_colours "$WINE_SHOTS/$name-a.png" "${w}x$(scaled_row 320 "$h")+$x+$y")
+    [ "$colours" -gt 500 ] || die "$name: the upper picture has only $colours colours: no picture shown"
+}
+
+# colour_count FILE WxH+X+Y COLOUR [FUZZ]: pixels of the region within FUZZ (default 0%) of COLOUR.
+colour_count() {
+    convert "$1" -crop "$2" +repage -fuzz "${4:-0%}" -fill black +opaque "$3" -fill white -opaque "$3" \
+        -format '%[fx:int(mean*w*h+0.5)]\n' info:
 }

@@ -8,10 +8,14 @@
 //   alt=0|1 (whether the system believes Alt is held: a lost key release shows here)
 //   menumode=0|1 (the window's thread runs a menu's modal loop: its menu bar or a popup has the
 //   keyboard, and the program's own loop, with its animation, stands still)
-// Usage: inspect.exe CLASSNAME
+//   child=CLASS,VISIBLE,LEFT,TOP,WIDTH,HEIGHT of its first child window, or child=none
+// With "close" after the class name it then asks that window to close (WM_CLOSE), as its close
+// box would, and prints closed=1.
+// Usage: inspect.exe CLASSNAME [close]
 #include "platform/win32.h"
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
     DEVMODEA mode{};
@@ -47,5 +51,18 @@ int main(int argc, char** argv) {
     std::printf("menumode=%d\n", inMenu ? 1 : 0);
     std::printf("client=%ld,%ld,%ld,%ld\n", static_cast<long>(topLeft.x), static_cast<long>(topLeft.y),
                 static_cast<long>(client.right - client.left), static_cast<long>(client.bottom - client.top));
+    HWND child = GetWindow(window, GW_CHILD);
+    if (child) {
+        char childClass[64] = "";
+        GetClassNameA(child, childClass, sizeof childClass);
+        RECT c;
+        GetWindowRect(child, &c);
+        std::printf("child=%s,%d,%ld,%ld,%ld,%ld\n", childClass, IsWindowVisible(child) ? 1 : 0, static_cast<long>(c.left),
+                    static_cast<long>(c.top), static_cast<long>(c.right - c.left), static_cast<long>(c.bottom - c.top));
+    } else {
+        std::printf("child=none\n");
+    }
+    if (argc > 2 && std::strcmp(argv[2], "close") == 0)
+        std::printf("closed=%d\n", PostMessageA(window, WM_CLOSE, 0, 0) ? 1 : 0);
     return 0;
 }
