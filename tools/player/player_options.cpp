@@ -17,7 +17,7 @@ struct OptionSpec {
     std::string (*apply)(PlayerOptions& o, std::string_view value);
 };
 
-constexpr std::array<OptionSpec, 2> optionTable{{
+constexpr std::array<OptionSpec, 5> optionTable{{
     {"--help", "-h", "", "print this help and exit",
      [](PlayerOptions& o, std::string_view) {
          o.help = true;
@@ -28,7 +28,34 @@ constexpr std::array<OptionSpec, 2> optionTable{{
          o.version = true;
          return std::string();
      }},
+    // "-root" is how X screen savers start their programs.
+    {"--root", "-root", "", "draw on the root window, or in XSCREENSAVER_WINDOW",
+     [](PlayerOptions& o, std::string_view) {
+         o.root = true;
+         return std::string();
+     }},
+    {"--window-id", "", "ID", "draw in the X window ID (decimal or 0x hex)",
+     [](PlayerOptions& o, std::string_view value) {
+         o.windowId = parseWindowId(value);
+         if (o.windowId) return std::string();
+         std::string error = "option '--window-id' needs an X window id, decimal or 0x hex: '";
+         error += value;
+         error += '\'';
+         return error;
+     }},
+    {"--centre", "", "", "with --root or --window-id: centre the picture on black",
+     [](PlayerOptions& o, std::string_view) {
+         o.centre = true;
+         return std::string();
+     }},
 }};
+
+// Combinations the table cannot refuse row by row; an empty text when the options go together.
+std::string combinationProblem(const PlayerOptions& o) {
+    if (o.root && o.windowId) return "--root and --window-id each name a window to draw in: give one";
+    if (o.centre && !o.root && !o.windowId) return "--centre goes with --root or --window-id";
+    return {};
+}
 
 const OptionSpec* findOption(std::string_view name) {
     for (const OptionSpec& spec : optionTable) {
@@ -100,8 +127,29 @@ OptionsResult parsePlayerOptions(const std::vector<std::string_view>& args) {
             return result;
         }
     }
-    result.options = o;
+    result.error = combinationProblem(o);
+    if (result.error.empty()) result.options = o;
     return result;
+}
+
+std::optional<unsigned long> parseWindowId(std::string_view text) {
+    int base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty() || text.size() > 10) return std::nullopt;
+    unsigned long long value = 0;
+    for (const char c : text) {
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (digit < 0) return std::nullopt;
+        value = value * static_cast<unsigned long long>(base) + static_cast<unsigned long long>(digit);
+    }
+    if (value == 0 || value > 0xFFFFFFFFull) return std::nullopt;
+    return static_cast<unsigned long>(value);
 }
 
 std::string helpText() {
@@ -109,6 +157,9 @@ std::string helpText() {
     std::string text =
         "Usage: tavrelle [OPTION]...\n"
         "Shows the animated picture in a 720 x 540 window; Alt+Enter switches to full screen.\n"
+        "With --root or --window-id it fills someone else's window instead (the desktop\n"
+        "background, a screen saver's window) and takes no input; it ends on SIGTERM or\n"
+        "SIGINT, or when that window is destroyed.\n"
         "\n"
         "Options:\n";
     for (const OptionSpec& spec : optionTable) {
@@ -123,7 +174,8 @@ std::string helpText() {
         "S or T full screen stretched or centred, any other key or a click the second picture.\n"
         "\n"
         "Exit status: 0 when the player has ended, also after an error box; 1 when no\n"
-        "display can be opened; 2 for a bad command line.\n";
+        "display can be opened, or the window to draw in does not exist or cannot be drawn\n"
+        "in; 2 for a bad command line, or when drawing in that window fails later.\n";
     return text;
 }
 

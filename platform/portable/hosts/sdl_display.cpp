@@ -40,6 +40,7 @@ PixelLayout layoutOf(Uint32 format) {
 }  // namespace
 
 DisplayMode SdlHost::desktopMode() {
+    if (inForeignWindow()) return foreignWindowMode();
     if (fullScreen_) return current_;
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return DisplayMode{};
@@ -54,6 +55,12 @@ std::vector<DisplayMode> SdlHost::displayModes() {
             if (std::find(modes.begin(), modes.end(), mode) == modes.end()) modes.push_back(mode);
         }
     };
+    if (inForeignWindow()) {
+        // Someone else's window offers its own size only.
+        const DisplayMode window = foreignWindowMode();
+        offer(window.width, window.height, window.refreshRate);
+        return modes;
+    }
     SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) offer(desktop.w / scale_, desktop.h / scale_, desktop.refresh_rate);
     // On a scaled desktop the screen keeps its mode and shows the program's full screen scaled.
@@ -74,6 +81,7 @@ RECT SdlHost::workArea() {
 
 bool SdlHost::setDisplayMode(const DisplayMode& mode) {
     if (mode.layout == PixelLayout::Palette8 || mode.width <= 0 || mode.height <= 0) return false;
+    if (inForeignWindow()) return setForeignMode(mode);
     SDL_DisplayMode desktop{};
     SDL_GetDesktopDisplayMode(0, &desktop);
     bool switched = false;
@@ -104,6 +112,10 @@ bool SdlHost::setDisplayMode(const DisplayMode& mode) {
 
 void SdlHost::restoreDisplayMode() {
     if (!fullScreen_) return;
+    if (inForeignWindow()) {
+        fullScreen_ = false;  // nothing of the window to put back
+        return;
+    }
     SDL_SetWindowFullscreen(window_, 0);
     fullScreen_ = false;
     followScreenSaver();
@@ -113,6 +125,10 @@ void SdlHost::restoreDisplayMode() {
 }
 
 void SdlHost::checkDesktopMode() {
+    if (inForeignWindow()) {
+        checkForeignWindow();
+        return;
+    }
     SDL_DisplayMode now{};
     if (SDL_GetDesktopDisplayMode(0, &now) != 0) return;
     if (now.w != lastDesktop_.w || now.h != lastDesktop_.h || now.format != lastDesktop_.format) {
@@ -132,6 +148,12 @@ Placement SdlHost::pointerPlacement() const {
 }
 
 bool SdlHost::startRoad(std::string& error) {
+    // Someone else's window has the visual its owner chose, which need take no GL context: the
+    // frames go into it through SDL's own framebuffer of it.
+    if (inForeignWindow()) {
+        road_ = makeSoftwareRoad(window_);
+        return road_ != nullptr;
+    }
     std::string warning;
     const RoadChoice choice = roadFromEnvironment(warning);
     if (!warning.empty()) SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s", warning.c_str());
@@ -193,7 +215,7 @@ WindowLook SdlHost::look() {
 
 void SdlHost::presentFrame(const ComposedFrame& primary, const RECT& area, bool fullScreen) {
     // A frame of the other kind of display (the last windowed one after the switch, say) is not shown.
-    if (!road_ || fullScreen != fullScreen_) return;
+    if (!road_ || fullScreen != fullScreen_ || foreign_.gone()) return;
     road_->showFrame(primary, area, look());
     if (framesShown_++ == 0) firstFrameCpuSeconds_ = threadCpuSeconds();
 }

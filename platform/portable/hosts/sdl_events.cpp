@@ -22,6 +22,10 @@ void SdlHost::waitEvent() {
 }
 
 void SdlHost::translate(const SDL_Event& e) {
+    if (inForeignWindow()) {
+        translateForeign(e);
+        return;
+    }
     switch (e.type) {
         case SDL_QUIT: queue(HostEvent::Kind::Quit); break;
         case SDL_WINDOWEVENT: translateWindowEvent(e.window); break;

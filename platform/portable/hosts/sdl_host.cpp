@@ -28,7 +28,14 @@ bool SdlHost::start(std::string& error) {
         error = choice.error;
         return false;
     }
-    if (!choice.driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, choice.driver.c_str());
+    const bool foreign = settings_.target.kind != SdlWindowTarget::Kind::OwnWindow;
+    if (foreign) {
+        // Someone else's window is an X window: SDL draws in it through its X11 driver.
+        if (!foreign_.check(settings_.target, error)) return false;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    } else if (!choice.driver.empty()) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, choice.driver.c_str());
+    }
     // The software road paints into the window system's own framebuffer, not through a renderer;
     // the gpu road scales as the layer's blits do, to the nearest pixel.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -63,11 +70,17 @@ bool SdlHost::start(std::string& error) {
         if (!error.empty()) return false;
     }
     scale_ = desktopScale();
-    window_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, settings_.startWidth * scale_,
-                               (settings_.startHeight + MenuBar::barHeight) * scale_, SDL_WINDOW_HIDDEN);
-    if (!window_) {
-        error = "cannot open a window on " + displayName(started) + ": " + SDL_GetError();
-        return false;
+    if (foreign) {
+        window_ = foreign_.open(error);
+        if (!window_) return false;
+        shown_ = true;  // someone else's window is shown already, and stays as it is
+    } else {
+        window_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, settings_.startWidth * scale_,
+                                   (settings_.startHeight + MenuBar::barHeight) * scale_, SDL_WINDOW_HIDDEN);
+        if (!window_) {
+            error = "cannot open a window on " + displayName(started) + ": " + SDL_GetError();
+            return false;
+        }
     }
     if (!startRoad(error)) {
         error = "cannot draw on the screen of " + displayName(started) + ": " + (error.empty() ? SDL_GetError() : error);
@@ -75,6 +88,7 @@ bool SdlHost::start(std::string& error) {
     }
     reportRoad();
     SDL_GetDesktopDisplayMode(0, &lastDesktop_);
+    if (foreign) checkForeignWindow();  // its size now is where changes count from
     return true;
 }
 

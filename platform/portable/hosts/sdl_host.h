@@ -3,6 +3,7 @@
 // Win32 terms, and SDL message boxes for the program's modal boxes.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,12 +11,25 @@
 
 namespace portable {
 
+// Where the host draws: in a window of its own, or in someone else's X window — the root window
+// (the desktop background) or a window named by its id (a screen saver's, any other). In someone
+// else's window the display is that window: its size is the desktop's and the only full-screen
+// mode, a windowed display is refused, and the host takes no input from it, moves no pointer and
+// sends a Quit when the window is destroyed.
+struct SdlWindowTarget {
+    enum class Kind : std::uint8_t { OwnWindow, RootWindow, XWindow };
+    Kind kind = Kind::OwnWindow;
+    unsigned long xWindow = 0;  // XWindow: its id
+};
+
 // What the host takes from the program: the icon the window shows (a resource id of the program's
-// own resource table) and the client size the window starts at, before the program sizes it.
+// own resource table), the client size the window starts at, before the program sizes it, and
+// where it draws.
 struct SdlHostSettings {
     UINT iconResourceId = 0;  // 0: SDL's own icon
     int startWidth = 640;
     int startHeight = 480;
+    SdlWindowTarget target;
 };
 
 struct SdlHostStart {

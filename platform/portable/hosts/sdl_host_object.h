@@ -8,6 +8,7 @@
 //   sdl_events.cpp      the event pump, window events and the mouse
 //   sdl_key_events.cpp  keys, including those that operate the menu
 //   sdl_screen_saver.cpp  the desktop's screen saver, held off in full screen only
+//   sdl_foreign.cpp     someone else's X window as the display (sdl_foreign_window.h finds it)
 // Nothing outside these files includes it; programs use sdl_host.h.
 #pragma once
 
@@ -22,6 +23,7 @@
 
 #include "platform/portable/host.h"
 #include "sdl_frame_road.h"
+#include "sdl_foreign_window.h"
 #include "sdl_host.h"
 #include "sdl_layout.h"
 #include "sdl_menu.h"
@@ -48,6 +50,7 @@ public:
     void restoreDisplayMode() override;
     std::uint32_t displayLossCount() override { return lossCount_; }
     std::uint32_t foreignModeChangeCount() override { return foreignModeChanges_; }
+    bool windowedDisplayAllowed() override { return !foreign_.active(); }
     void present(const PixelView& primary, const RECT& area, bool fullScreen) override;
     bool composesFrames() override { return true; }
     void presentFrame(const ComposedFrame& primary, const RECT& area, bool fullScreen) override;
@@ -81,6 +84,13 @@ private:
     }
     void checkDesktopMode();
     void followScreenSaver();  // after fullScreen_ or minimised_ changed
+
+    // Someone else's window as the display (sdl_foreign.cpp)
+    bool inForeignWindow() const { return foreign_.active(); }
+    DisplayMode foreignWindowMode() const;  // its size, in the layout shown there
+    bool setForeignMode(const DisplayMode& mode);
+    void translateForeign(const SDL_Event& event);
+    void checkForeignWindow();
 
     // Window geometry
     bool menuShown() const { return !fullScreen_ && layer_.hasMenu && !menu_.empty(); }
@@ -154,6 +164,10 @@ private:
     bool screenSaverHeld_ = false;
 
     std::deque<HostEvent> pending_;
+
+    ForeignWindow foreign_;
+    int foreignWidth_ = 0, foreignHeight_ = 0;  // its size as last reported to the layer
+    bool foreignGoneReported_ = false;
 };
 
 }  // namespace portable::sdl

@@ -14,6 +14,12 @@ constexpr int preferredIconSize = 48;
 }  // namespace
 
 void SdlHost::windowChanged(const HostWindowState& state) {
+    if (inForeignWindow()) {
+        // Someone else's window keeps its title, icon, place, size and visibility.
+        layer_ = state;
+        haveLayer_ = true;
+        return;
+    }
     const bool first = !haveLayer_;
     const HostWindowState before = layer_;
     layer_ = state;
@@ -97,6 +103,7 @@ bool SdlHost::cursorPos(POINT& point) {
 }
 
 bool SdlHost::setCursorPos(int x, int y) {
+    if (inForeignWindow()) return false;  // the pointer is the window owner's (a moved one ends a screen saver)
     if (fullScreen_) {
         const POINT p = modeToPlacement(pointerPlacement(), current_.width, current_.height, x, y);
         SDL_WarpMouseInWindow(window_, p.x, p.y);
