@@ -11,7 +11,7 @@ packages=()
 for g in "${groups[@]}"; do
   case "$g" in
     build)   packages+=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev) ;;
-    player)  packages+=(libsdl2-dev) ;;
+    player)  packages+=(libsdl2-dev libx11-dev) ;;
     test)    packages+=(libjpeg-turbo-progs libturbojpeg0-dev libstb-dev imagemagick xvfb xauth xdotool openbox
                         x11-utils x11-xkb-utils x11-xserver-utils libx11-dev libxss-dev valgrind appstream
                         desktop-file-utils man-db groff-base

@@ -9,7 +9,10 @@
 #   4. the software-centre entry (share/metainfo), valid, naming the installed desktop entry,
 #      programs, a screenshot and the licence;
 #   5. the icon in every size the icon resource holds, and no other, each the resource's picture;
-#   6. the README and the licence in share/doc/tavrelle.
+#   6. the README and the licence in share/doc/tavrelle;
+#   7. the xscreensaver entry: the program where xscreensaver runs its programs, a relative link
+#      to bin/tavrelle that still leads there after the prefix moved, and a well-formed hack
+#      configuration naming the program and the options its --help lists.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR PROGRAM...   Exit 0 pass, 1 fail, 77 skipped (a
 # checking tool is missing: tools/setup-debian.sh test installs them).
 set -u
@@ -123,6 +126,30 @@ done
 for doc in README.md LICENSE; do
   cmp -s "$source/$doc" "$prefix/share/doc/tavrelle/$doc" || fail "share/doc/tavrelle/$doc is missing or not the source's"
 done
+
+# --- 7: the xscreensaver entry (where Debian's xscreensaver packages put theirs)
+hack=$prefix/libexec/xscreensaver/tavrelle
+config=$prefix/share/xscreensaver/config/tavrelle.xml
+if [ ! -L "$hack" ]; then
+  fail "no link to the program at $hack"
+else
+  case "$(readlink "$hack")" in /*) fail "$hack links to an absolute path, which a moved prefix breaks" ;; esac
+  moved=$work/moved
+  cp -a "$prefix" "$moved"
+  [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$moved/libexec/xscreensaver/tavrelle" --version)" = \
+    "$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/tavrelle" --version)" ] ||
+    fail "the moved prefix's libexec/xscreensaver/tavrelle does not run its bin/tavrelle"
+fi
+if [ ! -f "$config" ]; then
+  fail "no hack configuration at $config"
+elif command -v xmllint >/dev/null 2>&1 && ! xmllint --noout "$config" 2>"$work/config.lint"; then
+  fail "tavrelle.xml is not well-formed: $(cat "$work/config.lint")"
+else
+  grep -q '<screensaver name="tavrelle"' "$config" || fail "tavrelle.xml does not name the program tavrelle"
+  while read -r option; do
+    grep -qxF -- "$option" "$work/tavrelle.help-options" || fail "tavrelle.xml passes $option, which tavrelle --help does not list"
+  done < <(grep -oE 'arg(-set)?="[^"]*"' "$config" | sed -E 's/^[^"]*"//; s/"$//; s/ .*//')
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "PASS"

@@ -10,19 +10,25 @@ namespace portable::sdl {
 namespace {
 
 // Xlib reports errors to one process-wide handler with no context of the caller's, so what it
-// needs lives here: the window watched and whether an error has named it. Errors about any other
-// resource go on to the handler that was there before (SDL's).
+// needs lives here: the window watched, whether it went, and whether the host is closing. In
+// someone else's window the host makes no window of its own, so a window or drawable that does
+// not exist is always someone else's that went away (the watched one, or SDL asking about it or
+// its parent while it goes). Once it went, SDL's cleaning up after it fails too (a drawing
+// context made for the gone window never came to be, and freeing it is an error). All of these
+// are taken here; any other error goes on to the handler that was there before (SDL's).
 struct ErrorWatch {
     unsigned long window = 0;
     bool windowGone = false;
+    bool closing = false;
     XErrorHandler previous = nullptr;
     bool installed = false;
 } errorWatch;
 
 int watchErrors(Display* display, XErrorEvent* event) {
-    if (errorWatch.window != 0 && event->resourceid == errorWatch.window) {
-        errorWatch.windowGone = true;  // drawing into a window that was destroyed meanwhile
-        return 0;
+    if (errorWatch.window != 0) {
+        const bool noSuchWindow = event->error_code == BadWindow || event->error_code == BadDrawable;
+        if (noSuchWindow && event->resourceid == errorWatch.window) errorWatch.windowGone = true;
+        if (noSuchWindow || errorWatch.windowGone || errorWatch.closing) return 0;
     }
     return errorWatch.previous ? errorWatch.previous(display, event) : 0;
 }
@@ -128,7 +134,10 @@ void ForeignWindow::take(const SDL_Event& event) {
 bool ForeignWindow::gone() const { return window_ && errorWatch.windowGone; }
 
 void ForeignWindow::close() {
-    if (display_) XSync(static_cast<Display*>(display_), False);
+    if (!display_) return;
+    errorWatch.closing = true;
+    XSync(static_cast<Display*>(display_), False);
+    display_ = nullptr;
 }
 
 }  // namespace portable::sdl

@@ -31,8 +31,9 @@ public:
     void take(const SDL_Event& event);
     // The window was destroyed, or an X error named it (it went while being drawn in).
     bool gone() const;
-    // Before SDL lets go of the window: the X errors still on their way are taken here, not by
-    // the default handler that ends the process. The window itself stays as it is.
+    // After SDL let go of the window and before SDL ends: the X errors still on their way (SDL
+    // cleaning up after a window that went) are taken here, not by the default handler that
+    // would end the process with status 1. The window itself stays as it is.
     void close();
 
 private:

@@ -16,6 +16,7 @@ SdlHost::~SdlHost() {
     reportFrames();
     road_.reset();
     if (window_) SDL_DestroyWindow(window_);
+    foreign_.close();
     SDL_Quit();
 }
 
