@@ -7,7 +7,8 @@
 #   2. --window-id with --centre in an 800x600 window: the 720x540 picture sits in its middle
 #      with black left, right, above and below; destroying the window ends the player with
 #      status 0;
-#   3. --window-id of a window that does not exist: status 1 and one line that names it;
+#   3. --window-id of a window that does not exist, or --root with an XSCREENSAVER_WINDOW that
+#      is no window id: status 1 and one line that names it;
 #   4. --root: the picture covers the whole 1024x768 screen, animated, with the captions in the
 #      screen's corners; SIGINT ends it with status 0.
 # Usage: foreign_window_test.sh PATH/TO/tavrelle. Exit 0 pass, 1 fail, 77 skipped (no Xvfb or tools).
@@ -142,6 +143,12 @@ status=0
 expected="tavrelle: no X window 0x3fffff0 on display '$DISPLAY'"
 [ "$(cat "$work/absent.err")" = "$expected" ] || fail "--window-id of no window said '$(cat "$work/absent.err")', not '$expected'"
 log "no such window: status 1, '$expected'"
+status=0
+XSCREENSAVER_WINDOW=desk "$player" --root >"$work/junk.out" 2>"$work/junk.err" || status=$?
+expected="tavrelle: XSCREENSAVER_WINDOW names no X window id (decimal or 0x hex): 'desk'"
+[ "$status" = 1 ] && [ "$(cat "$work/junk.err")" = "$expected" ] ||
+    fail "--root with a junk XSCREENSAVER_WINDOW: status $status, '$(cat "$work/junk.err")'"
+log "junk XSCREENSAVER_WINDOW: status 1, '$expected'"
 
 # --- 4. --root, ended by SIGINT
 start_player root --root
