@@ -14,7 +14,7 @@ for g in "${groups[@]}"; do
     player)  packages+=(libsdl2-dev libx11-dev) ;;
     test)    packages+=(libjpeg-turbo-progs libturbojpeg0-dev libstb-dev imagemagick xvfb xauth xdotool openbox
                         x11-utils x11-xkb-utils x11-xserver-utils libx11-dev libxss-dev valgrind appstream
-                        desktop-file-utils man-db groff-base
+                        desktop-file-utils man-db groff-base xscreensaver libxml2-utils
                         # Mesa's GL under Xvfb, for the window tests' gpu road
                         libgl1-mesa-dri libglx-mesa0 libegl-mesa0) ;;
     windows) packages+=(g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine64 xvfb xauth xdotool imagemagick) ;;

@@ -12,7 +12,7 @@
 #        (defaults 10 s, 3 rounds, 1024x768; a release build gives the figures that count)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/x_session.sh"
+. "$here/foreign_session.sh"
 
 player=$(realpath "${1:?usage: measure_ambient.sh PATH/TO/tavrelle [SECONDS] [ROUNDS] [WIDTHxHEIGHT]}")
 seconds=${2:-10}
