@@ -12,10 +12,11 @@ constexpr DWORD displayBusySleepMs = 10;
 }
 
 int framePump(HWND window) {
+    // First, as it may set the display up anew for the size of the window drawn in.
+    if (!followTargetWindow(window)) return 0;  // that window went away, or its new size failed
     DisplayDevice* display = playerState.display;
     // No display object is left after every mode failed to come back: nothing can be shown.
     if (!display || !display->ddraw) return E_POINTER;
-    if (!followTargetWindow(window)) return 0;  // the window drawn in went away or changed
 
     const HRESULT level = display->ddraw->TestCooperativeLevel();
     if (FAILED(level)) {
