@@ -7,7 +7,8 @@
 #   CPU:   one core's CPU time (utime + stime from /proc/PID/stat) over SECONDS at the program's
 #          own pace in three modes, run alternately ROUNDS times so that the machine's load falls
 #          on each alike: the player switched to full screen with Alt+Enter, --window-id of a
-#          window of the screen's size, --root.
+#          window of the screen's size, --root; and that time per presented frame (the aid
+#          counts them), which does not depend on the pace.
 # Usage: measure_ambient.sh PATH/TO/tavrelle [SECONDS] [ROUNDS] [WIDTHxHEIGHT]
 #        (defaults 10 s, 3 rounds, 1024x768; a release build gives the figures that count)
 set -u
@@ -58,17 +59,22 @@ echo "start of tavrelle --window-id on ${size} to its first presented frame, $ro
 
 # --- CPU time at the program's own pace
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-# measure_cpu NAME PID: percent of one core over $seconds, after the program has settled.
+frames_so_far() { tr -d ' ' <"$work/frames" 2>/dev/null || echo 0; }
+# measure_cpu PID: percent of one core over $seconds, after the program has settled, and the
+# milliseconds of CPU per presented frame ("PERCENT MS_PER_FRAME").
 measure_cpu() {
-    local pid=$1 start end start_ns end_ns
-    start=$(cpu_ticks "$pid") start_ns=$(date +%s%N)
+    local pid=$1 start end start_ns end_ns first_frames last_frames
+    start=$(cpu_ticks "$pid") start_ns=$(date +%s%N) first_frames=$(frames_so_far)
     sleep "$seconds"
-    end=$(cpu_ticks "$pid") end_ns=$(date +%s%N)
+    end=$(cpu_ticks "$pid") end_ns=$(date +%s%N) last_frames=$(frames_so_far)
     awk -v t=$((end - start)) -v hz="$(getconf CLK_TCK)" -v ns=$((end_ns - start_ns)) \
-        'BEGIN { printf "%.1f\n", 100 * (t / hz) / (ns / 1e9) }'
+        -v f=$((last_frames - first_frames)) \
+        'BEGIN { printf "%.1f %.2f\n", 100 * (t / hz) / (ns / 1e9), (f > 0 ? 1000 * (t / hz) / f : 0) }'
 }
 run_mode() {
     local mode=$1 pid
+    rm -f "$work/frames"
+    export FRAME_COUNT_FILE=$work/frames LD_PRELOAD=$work/first_frame_clock.so
     case $mode in
     full-screen)
         "$player" >"$work/$mode.log" 2>&1 &
@@ -93,10 +99,12 @@ run_mode() {
     kill -0 "$pid" 2>/dev/null || fail "$mode: the player ended early ($(cat "$work/$mode.log"))"
     measure_cpu "$pid" >>"$work/cpu-$mode"
     stop_pid "$pid"
+    unset FRAME_COUNT_FILE LD_PRELOAD
 }
 for _ in $(seq "$rounds"); do
     for mode in full-screen window-id root; do run_mode "$mode"; done
 done
 for mode in full-screen window-id root; do
-    echo "CPU, $mode at ${size}: $(tr '\n' ' ' <"$work/cpu-$mode")% of one core ($rounds rounds of $seconds s)"
+    echo "CPU, $mode at ${size} ($rounds rounds of $seconds s): $(awk '{ printf "%s%% ", $1 }' "$work/cpu-$mode")of one core;" \
+        "$(awk '{ printf "%s ", $2 }' "$work/cpu-$mode")ms a frame"
 done

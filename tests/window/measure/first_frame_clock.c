@@ -1,15 +1,33 @@
 /* Measurement aid of measure_ambient.sh, loaded with LD_PRELOAD into the player: writes the
  * CLOCK_REALTIME nanoseconds at which the first frame was presented — the first SDL_RenderPresent
  * after the first SDL_LockTexture, which only the presentation of a frame calls — to the file
- * FIRST_FRAME_CLOCK_FILE names. Everything is passed on to SDL unchanged. */
+ * FIRST_FRAME_CLOCK_FILE names, and keeps the number of frames presented so far (a present after
+ * a texture lock) in the file FRAME_COUNT_FILE names, rewritten in place after every frame.
+ * Everything is passed on to SDL unchanged. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 
 static int frameLocked = 0;
 static int written = 0;
+static long long frames = 0;
+static int countFile = -2;  /* -2: not opened yet, -1: none */
+
+static void countFrame(void) {
+    if (countFile == -2) {
+        const char* path = getenv("FRAME_COUNT_FILE");
+        countFile = path ? open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
+    }
+    if (countFile < 0) return;
+    char text[32];
+    const int length = snprintf(text, sizeof text, "%20lld\n", ++frames);
+    if (pwrite(countFile, text, (size_t)length, 0) < 0) countFile = -1;
+}
 
 int SDL_LockTexture(void* texture, const void* rect, void** pixels, int* pitch) {
     static int (*next)(void*, const void*, void**, int*) = 0;
@@ -22,7 +40,10 @@ void SDL_RenderPresent(void* renderer) {
     static void (*next)(void*) = 0;
     if (!next) next = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
     next(renderer);
-    if (frameLocked && !written) {
+    if (!frameLocked) return;
+    frameLocked = 0;
+    countFrame();
+    if (!written) {
         written = 1;
         struct timespec now;
         clock_gettime(CLOCK_REALTIME, &now);
