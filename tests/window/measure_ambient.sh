@@ -2,8 +2,8 @@
 # The player in someone else's X window against the player's own full screen, on a virtual X
 # server of one size:
 #   start: from just before the exec of `tavrelle --window-id ID` to its first presented frame
-#          (as a small preloaded aid sees it: the first SDL_RenderPresent after a frame's
-#          texture was filled); ROUNDS runs, the median and the largest;
+#          (as a small preloaded aid sees it: the first frame the SDL host presents, on the
+#          road it took); ROUNDS runs, the median and the largest;
 #   CPU:   one core's CPU time (utime + stime from /proc/PID/stat) over SECONDS at the program's
 #          own pace in three modes, run alternately ROUNDS times so that the machine's load falls
 #          on each alike: the player switched to full screen with Alt+Enter, --window-id of a

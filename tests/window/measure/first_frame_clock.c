@@ -1,8 +1,9 @@
 /* Measurement aid of measure_ambient.sh, loaded with LD_PRELOAD into the player: writes the
- * CLOCK_REALTIME nanoseconds at which the first frame was presented — the first SDL_RenderPresent
- * after the first SDL_LockTexture, which only the presentation of a frame calls — to the file
- * FIRST_FRAME_CLOCK_FILE names, and keeps the number of frames presented so far (a present after
- * a texture lock) in the file FRAME_COUNT_FILE names, rewritten in place after every frame.
+ * CLOCK_REALTIME nanoseconds at which the first frame was presented to the file
+ * FIRST_FRAME_CLOCK_FILE names, and keeps the number of frames presented so far in the file
+ * FRAME_COUNT_FILE names, rewritten in place after every frame. A frame is what each road of the
+ * SDL host presents one with: the software road's SDL_UpdateWindowSurfaceRects, the gpu road's
+ * SDL_RenderPresent after a texture lock (a window's repaint without a frame takes neither).
  * Everything is passed on to SDL unchanged. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -36,12 +37,26 @@ int SDL_LockTexture(void* texture, const void* rect, void** pixels, int* pitch) 
     return next(texture, rect, pixels, pitch);
 }
 
+static void framePresented(void);
+
 void SDL_RenderPresent(void* renderer) {
     static void (*next)(void*) = 0;
     if (!next) next = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
     next(renderer);
     if (!frameLocked) return;
     frameLocked = 0;
+    framePresented();
+}
+
+int SDL_UpdateWindowSurfaceRects(void* window, const void* rects, int count) {
+    static int (*next)(void*, const void*, int) = 0;
+    if (!next) next = (int (*)(void*, const void*, int))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects");
+    const int status = next(window, rects, count);
+    framePresented();
+    return status;
+}
+
+static void framePresented(void) {
     countFrame();
     if (!written) {
         written = 1;
