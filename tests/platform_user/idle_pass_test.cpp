@@ -9,15 +9,20 @@ namespace {
 bool counting = false;
 long allocations = 0;
 int* volatile kept = nullptr;
-}  // namespace
 
-void* operator new(std::size_t size) {
+// Out of line: inlined into one caller, new and delete would show the compiler a free of what it
+// takes for a plain operator new, and it would warn of a mismatch that is not there.
+[[gnu::noinline]] void* countedAllocation(std::size_t size) {
     if (counting) ++allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
+}  // namespace
+
+void* operator new(std::size_t size) { return countedAllocation(size); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
 
 namespace usertest {
 namespace {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,24 @@ namespace {
 using portable::CapturedFrame;
 using portable::PixelLayout;
 using testing_support::ProgramRun;
+
+// "720x540 32 bpp!  N  M ms  ": the windowed info text, N and M whole numbers of milliseconds.
+bool isWindowedInfoText(const std::string& text) {
+    std::size_t at = 0;
+    auto literal = [&](const char* part) {
+        const std::string want(part);
+        if (text.compare(at, want.size(), want) != 0) return false;
+        at += want.size();
+        return true;
+    };
+    auto number = [&] {
+        const std::size_t from = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        return at > from;
+    };
+    return literal("720x540 32 bpp!  ") && number() && literal("  ") && number() && literal(" ms  ") &&
+           at == text.size();
+}
 
 TEST(InfoLineFormat, ShowsSizeDepthPathAndTimes) {
     portable::HeadlessHost host;
@@ -99,14 +116,13 @@ TEST(InfoLineOnScreen, AppearsAtTheTopLeftAndIsBlankedWhenSwitchedOff) {
     };
     EXPECT_EQ(run.run(), 0);
 
-    const std::regex format("720x540 32 bpp!  [0-9]+  [0-9]+ ms  ");
     DWORD firstText = 0, lastChange = 0;
     std::string last;
     for (const Seen& s : seen) {
         if (s.timeMs < 100) {
             EXPECT_EQ(s.differingPixels, 0) << s.timeMs;
         } else if (s.timeMs > 110 && s.timeMs < 1000 && !s.text.empty()) {
-            EXPECT_TRUE(std::regex_match(s.text, format)) << s.text;
+            EXPECT_TRUE(isWindowedInfoText(s.text)) << s.text;
             EXPECT_GT(s.differingPixels, 100) << s.timeMs;  // white text on black over the picture
         } else if (s.timeMs > 1010) {
             EXPECT_EQ(s.differingPixels, 0) << s.timeMs;
