@@ -6,6 +6,9 @@
 #include <new>
 
 #include "host.h"
+#include "jpeg/wide_lanes.h"
+#include "row_stretch.h"
+#include "row_writes.h"
 
 namespace portable {
 
@@ -120,8 +123,8 @@ inline std::uint32_t convert(std::uint32_t v, const std::uint32_t* palette) {
 // ---- one row of one step: the output span and where each of its pixels comes from
 
 struct RowJob {
-    const std::uint8_t* srcRow;  // Copy: the sampled source row; Junk: unused
-    const int* columns;          // Copy: byte offset in the source row; Junk: display x
+    const std::uint8_t* srcRow;  // Copy: the sampled source row, from the first pixel a column names
+    const int* columns;          // Copy: source pixel from srcRow; Junk: display x
     int count;
     std::uint8_t* out;
     const FrameStep* step;
@@ -130,6 +133,9 @@ struct RowJob {
 };
 
 using RowFunction = void (*)(const RowJob&);
+// `count` neighbouring source pixels converted into the output's layout, for a row that is
+// converted once and then stretched.
+using ConvertFunction = void (*)(const std::uint8_t* from, int count, std::uint8_t* to, const std::uint32_t* palette);
 
 template <PixelLayout S, PixelLayout O, bool Keyed>
 void copyRow(const RowJob& job) {
@@ -138,12 +144,19 @@ void copyRow(const RowJob& job) {
     std::uint8_t* out = job.out;
     const DWORD low = job.step->keyLow, high = job.step->keyHigh;
     for (int i = 0; i < job.count; ++i, out += outBytes) {
-        const std::uint32_t v = load<in>(job.srcRow + job.columns[i]);
+        const std::uint32_t v = load<in>(job.srcRow + static_cast<std::ptrdiff_t>(job.columns[i]) * in);
         if constexpr (Keyed) {
             if (v >= low && v <= high) continue;
         }
         store<outBytes>(out, convert<S, O>(v, job.palette));
     }
+}
+
+template <PixelLayout S, PixelLayout O>
+void convertRow(const std::uint8_t* from, int count, std::uint8_t* to, const std::uint32_t* palette) {
+    constexpr int in = bytesOf<S>();
+    constexpr int outBytes = bytesOf<O>();
+    for (int i = 0; i < count; ++i, from += in, to += outBytes) store<outBytes>(to, convert<S, O>(load<in>(from), palette));
 }
 
 template <PixelLayout S, PixelLayout O>
@@ -154,9 +167,12 @@ void fillRow(const RowJob& job) {
     for (int i = 0; i < job.count; ++i, out += outBytes) store<outBytes>(out, v);
 }
 
+// The stripes of SurfaceObject::fillWithJunk: byte b of a junk surface's row r is 0xA5 or 0x3C
+// by ((b + r) / 8) % 2.
+inline std::uint8_t junkByte(int b) { return (b / 8) % 2 ? 0xA5 : 0x3C; }
+
 template <PixelLayout S, PixelLayout O>
 void junkRow(const RowJob& job) {
-    // The stripes of SurfaceObject::fillWithJunk, by byte of the junk surface's rows.
     constexpr int in = bytesOf<S>();
     constexpr int outBytes = bytesOf<O>();
     std::uint8_t* out = job.out;
@@ -164,9 +180,19 @@ void junkRow(const RowJob& job) {
     for (int i = 0; i < job.count; ++i, out += outBytes) {
         std::uint8_t bytes[4] = {0, 0, 0, 0};
         const int firstByte = (job.columns[i] - originX) * in;
-        for (int k = 0; k < in; ++k) bytes[k] = ((firstByte + k + job.junkRow) / 8) % 2 ? 0xA5 : 0x3C;
+        for (int k = 0; k < in; ++k) bytes[k] = junkByte(firstByte + k + job.junkRow);
         store<outBytes>(out, convert<S, O>(load<in>(bytes), job.palette));
     }
+}
+
+// The stripes' bytes as they are, from byte `first` (b + r above, at least 0) of a row: they
+// repeat every 16 bytes, so one period is worked out and copied along.
+void junkBytes(std::uint8_t* out, std::size_t count, int first) {
+    std::uint8_t period[16];
+    for (int k = 0; k < 16; ++k) period[k] = junkByte(first + k);
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) std::memcpy(out + i, period, 16);
+    std::memcpy(out + i, period, count - i);
 }
 
 struct RowFunctions {
@@ -174,11 +200,12 @@ struct RowFunctions {
     RowFunction copyKeyed = nullptr;
     RowFunction fill = nullptr;
     RowFunction junk = nullptr;
+    ConvertFunction convert = nullptr;
 };
 
 template <PixelLayout S, PixelLayout O>
 RowFunctions functionsFor() {
-    return RowFunctions{&copyRow<S, O, false>, &copyRow<S, O, true>, &fillRow<S, O>, &junkRow<S, O>};
+    return RowFunctions{&copyRow<S, O, false>, &copyRow<S, O, true>, &fillRow<S, O>, &junkRow<S, O>, &convertRow<S, O>};
 }
 
 template <PixelLayout S>
@@ -210,6 +237,18 @@ RowFunctions rowFunctions(PixelLayout frame, PixelLayout out) {
 
 // ---- one step over one display rectangle
 
+// How the rows of one step are formed.
+enum class RowForm : std::uint8_t {
+    Unscaled,        // a copy in the output's layout, not scaled across: the source's bytes as they are
+    Stretched,       // a copy in the output's layout, sampled through the column table
+    ConvertedFirst,  // a copy in another layout, wider than its source: each source row converted once, then stretched
+    Converted,       // a copy in another layout, each output pixel converted as it is sampled
+    Keyed,           // a keyed copy, written in place over what is there
+    Fill,
+    Junk,
+    JunkBytes,  // junk in the output's layout, not scaled across: the stripes' bytes as they are
+};
+
 struct Painter {
     const ComposedFrame& frame;
     const PaintTarget& out;
@@ -218,6 +257,7 @@ struct Painter {
     AxisMap xMap;
     AxisMap yMap;
     int outBytes;
+    bool streaming;       // the paint is larger than the cache: rows go out with streaming stores
     bool failed = false;  // a step could not be painted for want of memory
 
     // Source position per destination pixel in 32.32 fixed point, as the layer's blits sample:
@@ -230,6 +270,15 @@ struct Painter {
         return std::min(static_cast<long long>((static_cast<std::uint64_t>(offset) * step) >> 32), last);
     }
 
+    long long displayX(long long o) const { return xMap.identity() ? o - xMap.placeStart : xMap.displayOf(o); }
+
+    // Writes the formed row `row` (or, not streaming, the first of the rows, already formed in
+    // place) to all `rows` output rows from `outRow`.
+    void writeFormed(const std::uint8_t* row, std::uint8_t* outRow, std::size_t bytes, int rows) const {
+        if (row == outRow) writeRows(outRow, bytes, outRow + out.pitch, out.pitch, rows - 1, false);
+        else writeRows(row, bytes, outRow, out.pitch, rows, streaming);
+    }
+
     void paint(const FrameStep& s, const RECT& region) {
         const RECT o{static_cast<LONG>(std::max<long long>({xMap.start(region.left), 0, out.place.left})),
                      static_cast<LONG>(std::max<long long>({yMap.start(region.top), 0, out.place.top})),
@@ -237,8 +286,16 @@ struct Painter {
                      static_cast<LONG>(std::min<long long>({yMap.start(region.bottom), out.height, out.place.bottom}))};
         if (empty(o)) return;
         const int n = o.right - o.left;
-        std::vector<int>& columns = scratch.columns;
         const std::size_t spanBytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(outBytes);
+        const long long srcW = static_cast<long long>(s.srcRect.right) - s.srcRect.left;
+        const long long srcH = static_cast<long long>(s.srcRect.bottom) - s.srcRect.top;
+        const long long dstW = static_cast<long long>(s.dstRect.right) - s.dstRect.left;
+        const long long dstH = static_cast<long long>(s.dstRect.bottom) - s.dstRect.top;
+        const bool copy = s.kind == FrameStep::Kind::Copy;
+        if (copy && (dstW <= 0 || dstH <= 0 || srcW <= 0 || srcH <= 0 || !s.source.pixels)) return;
+        const int srcBytes = bytesPerPixel(frame.layout);
+        const bool sameLayout = frame.layout == out.layout;
+        std::vector<int>& columns = scratch.columns;
         try {
             if (columns.size() < static_cast<std::size_t>(n)) columns.resize(static_cast<std::size_t>(n));
             if (scratch.row.size() < spanBytes) scratch.row.resize(spanBytes);
@@ -246,58 +303,116 @@ struct Painter {
             failed = true;  // no memory for the tables: the step is not painted
             return;
         }
-        const long long srcW = static_cast<long long>(s.srcRect.right) - s.srcRect.left;
-        const long long srcH = static_cast<long long>(s.srcRect.bottom) - s.srcRect.top;
-        const long long dstW = static_cast<long long>(s.dstRect.right) - s.dstRect.left;
-        const long long dstH = static_cast<long long>(s.dstRect.bottom) - s.dstRect.top;
-        const bool copy = s.kind == FrameStep::Kind::Copy;
-        const int srcBytes = bytesPerPixel(frame.layout);
-        std::uint64_t stepY = 0;
+        // Copy: the columns count from the first source pixel the span shows.
+        std::uint64_t stepX = 0, stepY = 0;
+        long long firstX = 0;
+        int span = 0;  // Copy: source pixels from firstX to the last one shown
+        auto sourceX = [&](int ox) { return s.srcRect.left + sample(displayX(ox) - s.dstRect.left, stepX, srcW - 1); };
+        RowForm form = RowForm::Fill;
         if (copy) {
-            if (dstW <= 0 || dstH <= 0 || srcW <= 0 || srcH <= 0 || !s.source.pixels) return;
-            const std::uint64_t stepX = stepOf(srcW, dstW);
+            stepX = stepOf(srcW, dstW);
             stepY = stepOf(srcH, dstH);
-            for (int i = 0; i < n; ++i) {
-                const long long d = xMap.displayOf(o.left + i);
-                columns[static_cast<std::size_t>(i)] =
-                    static_cast<int>((s.srcRect.left + sample(d - s.dstRect.left, stepX, srcW - 1)) * srcBytes);
-            }
-        } else {
-            for (int i = 0; i < n; ++i) columns[static_cast<std::size_t>(i)] = xMap.displayOf(o.left + i);
+            firstX = sourceX(o.left);
+            span = static_cast<int>(sourceX(o.right - 1) - firstX + 1);
+            if (s.keyed) form = RowForm::Keyed;
+            else if (sameLayout) form = xMap.identity() && srcW == dstW ? RowForm::Unscaled : RowForm::Stretched;
+            else form = n > span ? RowForm::ConvertedFirst : RowForm::Converted;
+        } else if (s.kind == FrameStep::Kind::Junk) {
+            // The stripes' bytes repeat along a row from the junk surface's own corner on.
+            const bool insideJunk = region.left >= s.dstRect.left && region.top >= s.dstRect.top;
+            form = sameLayout && xMap.identity() && insideJunk ? RowForm::JunkBytes : RowForm::Junk;
         }
-        const bool plainCopy = copy && !s.keyed && frame.layout == out.layout && xMap.identity() && srcW == dstW;
-        const RowFunction row = !copy ? (s.kind == FrameStep::Kind::Fill ? functions.fill : functions.junk)
-                                      : (s.keyed ? functions.copyKeyed : functions.copy);
+        // Per output pixel: a copy's source pixel from firstX, junk's display x.
+        if (copy && form != RowForm::Unscaled) {
+            for (int i = 0; i < n; ++i) columns[static_cast<std::size_t>(i)] = static_cast<int>(sourceX(o.left + i) - firstX);
+        } else if (!copy && form != RowForm::Fill) {
+            const int junkColumns = form == RowForm::JunkBytes ? 1 : n;  // the stripes' bytes need only the first
+            for (int i = 0; i < junkColumns; ++i) columns[static_cast<std::size_t>(i)] = static_cast<int>(displayX(o.left + i));
+        }
+        if (form == RowForm::ConvertedFirst) {
+            try {
+                if (scratch.converted.size() < static_cast<std::size_t>(span) * static_cast<std::size_t>(outBytes))
+                    scratch.converted.resize(static_cast<std::size_t>(span) * static_cast<std::size_t>(outBytes));
+            } catch (const std::bad_alloc&) {
+                form = RowForm::Converted;  // pixel by pixel needs no more room
+            }
+        }
+        // The wide loads may read source pixels past the last one shown, as far as the row goes
+        // (a converted row holds only those shown).
+        RowSampling sampling{columns.data(), n, 0, nullptr, 0};
+        if (form == RowForm::Stretched || form == RowForm::ConvertedFirst) {
+            sampling.readable = form == RowForm::ConvertedFirst
+                                    ? span
+                                    : static_cast<int>(std::max<long long>(span, s.source.width - firstX));
+            if (scratch.wideLanes && !planWideSampling(sampling, scratch.lanes)) sampling.lanes = nullptr;  // pixel by pixel
+        }
         RowJob job{nullptr, columns.data(), n, nullptr, &s, frame.palette, 0};
-        long long lastSource = -1;  // the display or source row the previous output row showed
-        // Opaque rows are formed once per source row (a fill's rows are all one) in a row of
-        // scratch and copied to every output row that shows it; keyed rows are written in
-        // place, over what is there.
-        const bool viaRow = s.opaque() && !plainCopy;
-        for (int y = o.top; y < o.bottom; ++y) {
+        if (form == RowForm::Fill) {
+            job.out = scratch.row.data();
+            functions.fill(job);
+        }
+        // Opaque rows are formed once per source row (a fill's rows are all one) and written to
+        // every output row that shows it; keyed rows are written in place, over what is there.
+        auto sourceRowOf = [&](int y) -> long long {
+            const long long d = yMap.identity() ? y - yMap.placeStart : yMap.displayOf(y);
+            if (copy) return s.srcRect.top + sample(d - s.dstRect.top, stepY, srcH - 1);
+            return s.kind == FrameStep::Kind::Fill ? 0 : d;
+        };
+        long long next = sourceRowOf(o.top);
+        for (int y = o.top; y < o.bottom;) {
             std::uint8_t* outRow = out.pixels + static_cast<std::ptrdiff_t>(y) * out.pitch +
                                    static_cast<std::ptrdiff_t>(o.left) * outBytes;
-            const long long d = yMap.displayOf(y);
-            long long source = s.kind == FrameStep::Kind::Fill ? 0 : d;
-            if (copy) source = s.srcRect.top + sample(d - s.dstRect.top, stepY, srcH - 1);
-            if (source == lastSource && viaRow) {
-                // The same row again (a stretch or a scaled display).
-                std::memcpy(outRow, scratch.row.data(), spanBytes);
-                continue;
-            }
-            lastSource = source;
-            job.out = viaRow ? scratch.row.data() : outRow;
-            if (copy) {
-                job.srcRow = s.source.pixels + static_cast<std::ptrdiff_t>(source) * s.source.pitch;
-                if (plainCopy) {
-                    std::memcpy(outRow, job.srcRow + columns[0], spanBytes);
-                    continue;
+            const long long source = next;
+            int rows = 1;
+            while (y + rows < o.bottom && (next = sourceRowOf(y + rows)) == source && form != RowForm::Keyed) ++rows;
+            const std::uint8_t* srcRow =
+                copy ? s.source.pixels + static_cast<std::ptrdiff_t>(source) * s.source.pitch +
+                           static_cast<std::ptrdiff_t>(firstX) * srcBytes
+                     : nullptr;
+            // Rows that are formed go where they show first, unless they are streamed out.
+            std::uint8_t* formed = streaming ? scratch.row.data() : outRow;
+            switch (form) {
+                case RowForm::Unscaled:
+                    writeRows(srcRow, spanBytes, outRow, out.pitch, rows, streaming);
+                    break;
+                case RowForm::Stretched:
+                    stretchRow(srcRow, sampling, outBytes, formed, scratch.wideLanes);
+                    writeFormed(formed, outRow, spanBytes, rows);
+                    break;
+                case RowForm::ConvertedFirst:
+                    functions.convert(srcRow, span, scratch.converted.data(), frame.palette);
+                    stretchRow(scratch.converted.data(), sampling, outBytes, formed, scratch.wideLanes);
+                    writeFormed(formed, outRow, spanBytes, rows);
+                    break;
+                case RowForm::Converted:
+                    job.srcRow = srcRow;
+                    job.out = formed;
+                    functions.copy(job);
+                    writeFormed(formed, outRow, spanBytes, rows);
+                    break;
+                case RowForm::Keyed:
+                    job.srcRow = srcRow;
+                    job.out = outRow;
+                    functions.copyKeyed(job);
+                    break;
+                case RowForm::Fill:
+                    writeRows(scratch.row.data(), spanBytes, outRow, out.pitch, rows, streaming);
+                    break;
+                case RowForm::Junk:
+                case RowForm::JunkBytes: {
+                    const int junkRow = static_cast<int>(source - s.dstRect.top);
+                    if (form == RowForm::JunkBytes) {
+                        junkBytes(formed, spanBytes, (columns[0] - s.dstRect.left) * srcBytes + junkRow);
+                    } else {
+                        job.junkRow = junkRow;
+                        job.out = formed;
+                        functions.junk(job);
+                    }
+                    writeFormed(formed, outRow, spanBytes, rows);
+                    break;
                 }
-            } else {
-                job.junkRow = static_cast<int>(d - s.dstRect.top);
             }
-            row(job);
-            if (viaRow) std::memcpy(outRow, scratch.row.data(), spanBytes);
+            y += rows;
         }
     }
 };
@@ -314,6 +429,8 @@ RECT outputRect(const ComposedFrame& frame, const RECT& area, const PaintTarget&
                 static_cast<LONG>(xMap.start(a.right)), static_cast<LONG>(yMap.start(a.bottom))};
 }
 
+PaintScratch::PaintScratch() : wideLanes(processorHasWideLanes()), streamedFrom(streamedPaintBytes) {}
+
 bool paintFrame(const ComposedFrame& frame, const RECT& area, const PaintTarget& out, PaintScratch& scratch) {
     const RowFunctions functions = rowFunctions(frame.layout, out.layout);
     if (!functions.copy) return false;
@@ -321,13 +438,18 @@ bool paintFrame(const ComposedFrame& frame, const RECT& area, const PaintTarget&
     const long long placeW = out.place.right - out.place.left;
     const long long placeH = out.place.bottom - out.place.top;
     if (empty(bounds) || placeW <= 0 || placeH <= 0 || !out.pixels) return true;
+    const int outBytes = bytesPerPixel(out.layout);
+    const RECT written = intersect(outputRect(frame, bounds, out), RECT{0, 0, out.width, out.height});
+    const bool streaming = static_cast<unsigned long long>(areaOf(written)) * static_cast<unsigned>(outBytes) >=
+                           scratch.streamedFrom;
     Painter painter{frame,
                     out,
                     scratch,
                     functions,
                     AxisMap{out.place.left, placeW, frame.width},
                     AxisMap{out.place.top, placeH, frame.height},
-                    bytesPerPixel(out.layout)};
+                    outBytes,
+                    streaming};
     for (std::size_t i = 0; i < frame.stepCount; ++i) {
         const FrameStep& s = frame.steps[i];
         const RECT region = intersect(s.clip, bounds);
@@ -352,6 +474,7 @@ bool paintFrame(const ComposedFrame& frame, const RECT& area, const PaintTarget&
         painter.paint(s, RECT{region.left, cover.top, cover.left, cover.bottom});
         painter.paint(s, RECT{cover.right, cover.top, region.right, cover.bottom});
     }
+    if (streaming) finishStreamedRows();
     return !painter.failed;
 }
 

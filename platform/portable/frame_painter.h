@@ -4,6 +4,7 @@
 // surface's memory; hosts use it to paint a frame straight into a window's framebuffer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,10 +25,20 @@ struct PaintTarget {
     RECT place{0, 0, 0, 0};
 };
 
-// Column and row tables reused between frames, so that painting allocates nothing once warm.
+// Column and row tables reused between frames, so that painting allocates nothing once warm,
+// and the forms the rows are painted in.
 struct PaintScratch {
+    PaintScratch();
+
     std::vector<int> columns;
-    std::vector<std::uint8_t> row;  // one output row, formed once for every row that shows it
+    std::vector<int> lanes;               // the columns as the wide stretch reads them (row_stretch.h)
+    std::vector<std::uint8_t> row;        // one output row, formed once for every row that shows it
+    std::vector<std::uint8_t> converted;  // a source row in the output's layout, before it is stretched
+    // Rows are formed on 256-bit lanes where the processor has them, and a paint that writes at
+    // least `streamedFrom` bytes writes them with streaming stores (see row_writes.h). Every
+    // form paints the same bytes; tests choose each in turn.
+    bool wideLanes;
+    std::size_t streamedFrom;
 };
 
 // Paints the part of `frame` inside display rectangle `area`. Steps hidden by a later opaque

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "jpeg/wide_lanes.h"
 #include "platform/portable/frame_painter.h"
 #include "platform/portable/host.h"
 
@@ -215,6 +217,184 @@ TEST(FramePainter, ConvertsEachLayoutIntoTheOutputsInTheSamePass) {
         }
         EXPECT_TRUE(out.guardsIntact());
     }
+}
+
+TEST(FramePainter, JunkShowsTheStripesOfFreshSurfaceMemory) {
+    // Byte b of row r of a junk surface's memory is 0xA5 or 0x3C by ((b + r) / 8) % 2.
+    struct Case {
+        const char* what;
+        RECT junk, clip, place;
+        int outW, outH;
+    };
+    const Case cases[] = {
+        {"the whole display", {0, 0, 37, 9}, {0, 0, 37, 9}, {0, 0, 37, 9}, 37, 9},
+        {"part of a moved junk surface", {4, 2, 41, 11}, {7, 5, 40, 10}, {0, 0, 44, 12}, 44, 12},
+        {"a display placed twice its size", {0, 0, 37, 9}, {3, 1, 30, 9}, {1, 1, 75, 19}, 76, 20},
+    };
+    const PixelLayout layouts[] = {PixelLayout::Xrgb8888, PixelLayout::Rgb565, PixelLayout::Rgb888, PixelLayout::Palette8};
+    for (const Case& c : cases)
+        for (PixelLayout layout : layouts)
+            for (bool streamed : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + ", layout " + std::to_string(static_cast<int>(layout)) +
+                             (streamed ? ", streamed" : ""));
+                FrameStep junk;
+                junk.kind = FrameStep::Kind::Junk;
+                junk.dstRect = c.junk;
+                junk.clip = c.clip;
+                const std::vector<FrameStep> steps{junk};
+                ComposedFrame frame = frameOf(44, 12, steps, layout);
+                frame.palette = portable::defaultPalette();
+                const int bytes = portable::bytesPerPixel(layout);
+                const int pitch = c.outW * bytes + 8;
+                std::vector<std::uint8_t> out(static_cast<std::size_t>(pitch) * c.outH, guard);
+                PaintTarget target;
+                target.pixels = out.data();
+                target.width = c.outW;
+                target.height = c.outH;
+                target.pitch = pitch;
+                target.layout = layout;
+                target.place = c.place;
+                PaintScratch scratch;
+                if (streamed) scratch.streamedFrom = 0;
+                ASSERT_TRUE(portable::paintFrame(frame, RECT{0, 0, 44, 12}, target, scratch));
+                const long long pw = c.place.right - c.place.left, ph = c.place.bottom - c.place.top;
+                for (int oy = 0; oy < c.outH; ++oy)
+                    for (int ox = 0; ox < c.outW; ++ox) {
+                        const long long rx = ox - c.place.left, ry = oy - c.place.top;
+                        const int dx = rx >= 0 && rx < pw ? static_cast<int>(rx * 44 / pw) : -1;
+                        const int dy = ry >= 0 && ry < ph ? static_cast<int>(ry * 12 / ph) : -1;
+                        const bool shown = dx >= c.clip.left && dx < c.clip.right && dy >= c.clip.top && dy < c.clip.bottom;
+                        for (int k = 0; k < bytes; ++k) {
+                            const int b = (dx - c.junk.left) * bytes + k + (dy - c.junk.top);
+                            const std::uint8_t expected = !shown ? guard : (b / 8) % 2 ? 0xA5 : 0x3C;
+                            ASSERT_EQ(out[static_cast<std::size_t>(oy * pitch + ox * bytes + k)], expected)
+                                << "output pixel " << ox << ", " << oy << " byte " << k;
+                        }
+                    }
+            }
+}
+
+// Surface memory of w x h pixels of `layout`, rows padded, bytes from a fixed sequence.
+struct NativeSource {
+    int width, height, bytes, pitch;
+    PixelLayout layout;
+    std::vector<std::uint8_t> pixels;
+    NativeSource(int w, int h, PixelLayout l, std::uint32_t seed)
+        : width(w), height(h), bytes(portable::bytesPerPixel(l)), pitch(w * bytes + 4), layout(l),
+          pixels(static_cast<std::size_t>(pitch) * h) {
+        for (auto& b : pixels) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 23);
+    }
+    portable::PixelView view() const {
+        portable::PixelView v;
+        v.pixels = pixels.data();
+        v.width = width;
+        v.height = height;
+        v.pitch = pitch;
+        v.layout = layout;
+        v.palette = portable::defaultPalette();
+        return v;
+    }
+    DWORD valueAt(int x, int y) const {
+        DWORD v = 0;
+        std::memcpy(&v, pixels.data() + y * pitch + x * bytes, static_cast<std::size_t>(bytes));
+        return v;
+    }
+};
+
+TEST(FramePainter, EveryFormOfTheRowsPaintsTheBytesOfThePixelByPixelForm) {
+    // The display's size against the 45 x 30 work surface stretched over it gives the scale.
+    struct Display {
+        const char* what;
+        int width, height;
+    };
+    const Display displays[] = {
+        {"shrunk", 30, 20},         {"unscaled", 45, 30},       {"a little wider", 50, 34},
+        {"2.67 times", 120, 60},    {"5.33 times", 240, 120},   {"nine times", 405, 90},
+    };
+    struct Layouts {
+        PixelLayout frame, out;
+    };
+    const Layouts layouts[] = {
+        {PixelLayout::Xrgb8888, PixelLayout::Xrgb8888}, {PixelLayout::Rgb565, PixelLayout::Rgb565},
+        {PixelLayout::Rgb565, PixelLayout::Xrgb8888},   {PixelLayout::Rgb555, PixelLayout::Xrgb8888},
+        {PixelLayout::Xrgb8888, PixelLayout::Rgb565},   {PixelLayout::Rgb888, PixelLayout::Rgb888},
+        {PixelLayout::Rgb888, PixelLayout::Xrgb8888},   {PixelLayout::Xrgb8888, PixelLayout::Xbgr8888},
+        {PixelLayout::Palette8, PixelLayout::Palette8}, {PixelLayout::Palette8, PixelLayout::Xrgb8888},
+    };
+    struct Form {
+        const char* what;
+        bool wide;
+        std::size_t streamedFrom;
+    };
+    const std::size_t never = std::numeric_limits<std::size_t>::max();
+    std::vector<Form> forms{{"streamed", false, 0}};
+    if (processorHasWideLanes()) {
+        forms.push_back({"wide", true, never});
+        forms.push_back({"wide and streamed", true, 0});
+    }
+    for (const Display& d : displays)
+        for (const Layouts& l : layouts)
+            for (bool placedLarger : {false, true}) {
+                SCOPED_TRACE(std::string(d.what) + ", layouts " + std::to_string(static_cast<int>(l.frame)) + " to " +
+                             std::to_string(static_cast<int>(l.out)) + (placedLarger ? ", placed 1.5 times its size" : ""));
+                const NativeSource work(45, 30, l.frame, 7), caption(10, 6, l.frame, 11);
+                const int w = d.width, h = d.height;
+                FrameStep fill;
+                fill.kind = FrameStep::Kind::Fill;
+                fill.clip = fill.dstRect = RECT{0, 0, w, h};
+                fill.fillValue = caption.valueAt(0, 0);
+                FrameStep stretch;
+                stretch.kind = FrameStep::Kind::Copy;
+                stretch.source = work.view();
+                stretch.srcRect = RECT{0, 0, 45, 30};
+                stretch.dstRect = RECT{0, 0, w, h};
+                stretch.clip = RECT{3, 2, w - 5, h - 1};  // spans that start inside the rows
+                FrameStep keyed;
+                keyed.kind = FrameStep::Kind::Copy;
+                keyed.source = caption.view();
+                keyed.srcRect = RECT{0, 0, 10, 6};
+                keyed.dstRect = keyed.clip = RECT{w / 3, h / 3, w / 3 + 10, h / 3 + 6};
+                keyed.keyed = true;
+                keyed.keyLow = keyed.keyHigh = caption.valueAt(2, 1);
+                FrameStep junk;
+                junk.kind = FrameStep::Kind::Junk;
+                junk.clip = RECT{1, 1, w / 4 + 1, h / 4 + 1};
+                junk.dstRect = RECT{0, 0, w / 4 + 1, h / 4 + 1};
+                const std::vector<FrameStep> steps{fill, stretch, keyed, junk};
+                ComposedFrame frame = frameOf(w, h, steps, l.frame);
+                frame.palette = portable::defaultPalette();
+                const RECT place = placedLarger ? RECT{5, 3, 5 + w * 3 / 2, 3 + h * 3 / 2} : RECT{0, 0, w, h};
+                const int outW = static_cast<int>(place.right) + 7, outH = static_cast<int>(place.bottom) + 2;
+                const int outBytes = portable::bytesPerPixel(l.out);
+                const int pitch = outW * outBytes + 12;
+                auto paint = [&](bool wide, std::size_t streamedFrom) {
+                    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(pitch) * outH + 2 * guardBytes, guard);
+                    PaintTarget target;
+                    target.pixels = bytes.data() + guardBytes;
+                    target.width = outW;
+                    target.height = outH;
+                    target.pitch = pitch;
+                    target.layout = l.out;
+                    target.place = place;
+                    PaintScratch scratch;
+                    scratch.wideLanes = wide;
+                    scratch.streamedFrom = streamedFrom;
+                    EXPECT_TRUE(portable::paintFrame(frame, RECT{2, 1, w, h}, target, scratch));
+                    return bytes;
+                };
+                const std::vector<std::uint8_t> expected = paint(false, never);
+                for (const Form& f : forms) {
+                    SCOPED_TRACE(f.what);
+                    const std::vector<std::uint8_t> got = paint(f.wide, f.streamedFrom);
+                    for (std::size_t i = 0; i < got.size(); ++i)
+                        ASSERT_EQ(got[i], expected[i]) << "byte " << i << " of the output and its guards";
+                }
+                // The reference form writes only the placement, inside the output, as ever.
+                for (int i = 0; i < guardBytes; ++i) ASSERT_EQ(expected[static_cast<std::size_t>(i)], guard);
+                for (int y = 0; y < outH; ++y)
+                    for (int i = outW * outBytes; i < pitch; ++i)
+                        ASSERT_EQ(expected[static_cast<std::size_t>(guardBytes + y * pitch + i)], guard) << "row " << y;
+            }
 }
 
 TEST(FramePainter, RefusesAPaletteOutputForAFrameOfAnotherLayout) {
