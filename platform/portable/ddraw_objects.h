@@ -11,6 +11,7 @@
 #include "frame_painter.h"
 #include "gdi_color.h"
 #include "host.h"
+#include "surface_memory.h"
 
 namespace portable {
 
@@ -121,6 +122,8 @@ class SurfaceObject final : public IDirectDrawSurface7 {
     void resetToJunk();
     bool readsFrom(const SurfaceObject* source) const;
     bool record(const RecordedStep& step);  // false when there is no memory for the step
+    // After a lock that made the memory: a display surface left all one value goes back to a fill.
+    void fillIfUniform();
     // A blit or fill whose result can be kept as steps; false when it has to go to memory.
     bool recordFill(const RECT& written, DWORD value);
     HRESULT composeBlit(SurfaceObject* src, const RECT& dstRect, const RECT& srcRect, const RECT& written,
@@ -135,7 +138,7 @@ class SurfaceObject final : public IDirectDrawSurface7 {
     int pitch_;
     PixelLayout layout_;
     SurfaceRole role_;
-    std::vector<std::uint8_t> memory_;     // pitch x height bytes; swapped with the back buffer's on a flip
+    SurfaceBytes memory_;                  // pitch x height bytes; swapped with the back buffer's on a flip
     SurfaceObject* backBuffer_ = nullptr;  // a chain front's back buffer (owned)
     std::uint32_t lossBaseline_ = 0;       // the host's loss count when made or last restored
     std::uint32_t modeBaseline_ = 0;       // the owner's mode generation likewise
@@ -152,6 +155,7 @@ class SurfaceObject final : public IDirectDrawSurface7 {
     // The content reached the screen: when a source changes, its steps read a copy of the source
     // instead of the content being painted into memory.
     bool shown_ = false;
+    bool lockMadeMemory_ = false;  // the lock now held made the memory for content held as steps
     std::vector<RecordedStep> steps_;
     std::uint64_t id_ = 0;       // unique among the process's surfaces
     std::uint64_t version_ = 0;  // grows whenever the pixels may change
@@ -183,7 +187,7 @@ class DirectDrawObject final : public IDirectDraw7 {
     void sourceChanging(const SurfaceObject* source);  // tells every other surface
     // A copy of `pixels` for steps that go on reading them; buffers no step reads any more are
     // used again, so that the copy a frame makes allocates nothing once warm. Null without memory.
-    std::shared_ptr<const std::vector<std::uint8_t>> snapshotOf(const std::vector<std::uint8_t>& pixels);
+    std::shared_ptr<const std::vector<std::uint8_t>> snapshotOf(const SurfaceBytes& pixels);
     std::uint32_t modeGeneration() const { return modeGeneration_; }
     bool foreignModeChanged();
     bool exclusive() const { return level_ == Level::Exclusive; }

@@ -201,7 +201,9 @@ HRESULT SurfaceObject::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD, HANDLE) {
     }
     if (composing_) {
         beforeChange();
+        const bool heldAsSteps = !materialised_;
         if (!materialise()) return DDERR_OUTOFMEMORY;
+        lockMadeMemory_ = heldAsSteps;
     }
     describe(*desc);
     desc->dwFlags |= DDSD_LPSURFACE;
@@ -218,6 +220,10 @@ HRESULT SurfaceObject::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD, HANDLE) {
 HRESULT SurfaceObject::Unlock(LPRECT) {
     if (!locked_) return DDERR_NOTLOCKED;
     locked_ = false;
+    if (lockMadeMemory_) {
+        lockMadeMemory_ = false;
+        fillIfUniform();
+    }
     return DD_OK;
 }
 

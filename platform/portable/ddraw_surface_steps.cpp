@@ -16,6 +16,7 @@
 // a display-sized paint every frame): its steps go on reading a copy of the source's pixels as
 // they were, one copy of the source's size shared by all such surfaces.
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "ddraw_objects.h"
@@ -54,7 +55,7 @@ void DirectDrawObject::sourceChanging(const SurfaceObject* source) {
         if (surface != source) surface->sourceChanging(source, snapshot);
 }
 
-std::shared_ptr<const std::vector<std::uint8_t>> DirectDrawObject::snapshotOf(const std::vector<std::uint8_t>& pixels) {
+std::shared_ptr<const std::vector<std::uint8_t>> DirectDrawObject::snapshotOf(const SurfaceBytes& pixels) {
     constexpr std::size_t keptBuffers = 4;  // a front, a back, a windowed back: a few frames' worth
     try {
         for (auto& buffer : snapshots_) {
@@ -62,7 +63,7 @@ std::shared_ptr<const std::vector<std::uint8_t>> DirectDrawObject::snapshotOf(co
             buffer->assign(pixels.begin(), pixels.end());
             return buffer;
         }
-        auto buffer = std::make_shared<std::vector<std::uint8_t>>(pixels);
+        auto buffer = std::make_shared<std::vector<std::uint8_t>>(pixels.begin(), pixels.end());
         if (snapshots_.size() < keptBuffers) snapshots_.push_back(buffer);
         return buffer;
     } catch (const std::bad_alloc&) {
@@ -115,7 +116,7 @@ void SurfaceObject::resetToJunk() {
 }
 
 void SurfaceObject::dropMemory() {
-    std::vector<std::uint8_t>().swap(memory_);  // gives the memory back, not only its contents
+    SurfaceBytes().swap(memory_);  // gives the memory back, not only its contents
     materialised_ = false;
 }
 
@@ -141,7 +142,7 @@ void SurfaceObject::frameSteps(std::vector<FrameStep>& out) const {
 
 bool SurfaceObject::materialise() {
     if (materialised_) return true;
-    std::vector<std::uint8_t> memory;
+    SurfaceBytes memory;
     try {
         memory.resize(static_cast<std::size_t>(pitch_) * static_cast<std::size_t>(height_));
     } catch (const std::bad_alloc&) {
@@ -186,6 +187,29 @@ bool SurfaceObject::record(const RecordedStep& r) {
     shown_ = false;
     if (steps_.size() > surfaceStepLimit) materialise();  // stays as steps when there is no memory for it
     return true;
+}
+
+void SurfaceObject::fillIfUniform() {
+    // The program clears a display surface by locking it whole and setting every byte; that
+    // content is held as a fill again, so that a display-sized surface keeps no memory (two at
+    // 4K are 66 MB) for pixels that are all one value. Only display surfaces: they are locked at
+    // set-up and then drawn onto by blits, where a surface locked every frame would make its
+    // memory again each time.
+    if (!(role_.primary || role_.backBuffer) || !materialised_ || width_ <= 0 || height_ <= 0) return;
+    const int bytes = bytesPerPixel(layout_);
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(bytes);
+    const std::uint8_t* const first = memory_.data();
+    for (int y = 0; y < height_; ++y) {
+        const std::uint8_t* row = first + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch_);
+        // Each pixel the same as the one before it, the first the same as the first row's, and
+        // the bytes past the pixels zero, as memory made from steps has them.
+        if (std::memcmp(row, row + bytes, rowBytes - static_cast<std::size_t>(bytes)) != 0) return;
+        if (y > 0 && std::memcmp(row, first, static_cast<std::size_t>(bytes)) != 0) return;
+        if (std::any_of(row + rowBytes, row + pitch_, [](std::uint8_t b) { return b != 0; })) return;
+    }
+    DWORD value = 0;
+    std::memcpy(&value, first, static_cast<std::size_t>(bytes));  // as the painter reads a pixel
+    recordFill(RECT{0, 0, width_, height_}, value);  // lets the memory go; it stays if the step cannot be kept
 }
 
 bool SurfaceObject::recordFill(const RECT& written, DWORD value) {
