@@ -14,16 +14,8 @@ case "$kind" in
 tree)
     cmake -S "$source" --preset windows -B "$binary" >"$binary.configure.log" 2>&1 ||
         { cat "$binary.configure.log"; echo "FAILED: configuring the Windows build of $source" >&2; exit 1; }
-    # Targets the Windows tree does not define (yet) are left out; with none left it builds all.
-    available=$(cmake --build "$binary" --target help 2>/dev/null | sed -n 's/^\.\.\. //p' | sed 's/ .*//')
     targets=()
-    for t in "$@"; do
-        if printf '%s\n' "$available" | grep -qx -- "$t"; then
-            targets+=(--target "$t")
-        else
-            echo "note: the Windows build has no target $t; building everything else"
-        fi
-    done
+    for t in "$@"; do targets+=(--target "$t"); done
     cmake --build "$binary" -j "$jobs" "${targets[@]}" || { echo "FAILED: building the Windows program" >&2; exit 1; }
     # The Windows program stands on the system's own platform: no part of platform/portable.
     portable=$(find "$binary/platform" -name '*.obj' 2>/dev/null | head -n 3)

@@ -29,10 +29,7 @@ rm -f "$work"/*.png
 WINE_SESSION_LOGDIR=$work
 
 exe=$(find "$program_build" -name tavrelle.exe -not -path '*/host-tools/*' -not -path '*/CMakeFiles/*' | head -n 1)
-if [ -z "$exe" ]; then
-    echo "skipped: the Windows build under $program_build has no tavrelle.exe (no tavrelle target for Windows yet)"
-    exit 77
-fi
+[ -n "$exe" ] || die "the Windows build under $program_build has no tavrelle.exe"
 log "program: $exe"
 
 # Statically linked: the exe may import system DLLs only, never the compiler's runtime DLLs.

@@ -4,7 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-# The tool joins the build with the tests (tests/render brings it in), so they stay on.
 build=build/valgrind
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRELLE_BUILD_TESTS=ON -DTAVRELLE_BUILD_BENCH=OFF \
       -DTAVRELLE_BUILD_PLAYER=OFF >/dev/null
