@@ -5,9 +5,9 @@
 #include "build_settings.h"
 #include "image/image32.h"
 #include "pictures/decoded_picture.h"
-#include "pictures/decoded_pictures.h"
 #include "pictures/masked_lcg.h"
 #include "pictures/resource_loading.h"
+#include "shared/decoded_pictures.h"
 
 const char* const pictureResourceType = "JPGDATA";
 

@@ -6,7 +6,7 @@
 #include "present/offscreen_surface.h"
 #include "present/pixel_rows.h"
 #include "present/surface_description.h"
-#include "shell/player_state.h"
+#include "shared/player_state.h"
 
 std::uint32_t mosaicSeed = 0;
 

@@ -2,7 +2,7 @@
 
 #include "present/display_device.h"
 #include "present/offscreen_surface.h"
-#include "shell/player_state.h"
+#include "shared/player_state.h"
 
 namespace {
 constexpr COLORREF black = 0;

@@ -2,7 +2,7 @@
 
 #include "present/offscreen_surface.h"
 #include "present/surface_description.h"
-#include "shell/player_state.h"
+#include "shared/player_state.h"
 
 HRESULT configureConverter() {
     DDPIXELFORMAT format = emptyPixelFormat();

@@ -1,8 +1,8 @@
 #include "present/display_modes.h"
 
 #include "present/display_setup.h"
+#include "shared/player_state.h"
 #include "shell/error_box.h"
-#include "shell/player_state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "present/converter_setup.h"
 #include "present/display_device.h"
 #include "present/offscreen_surface.h"
-#include "shell/player_state.h"
+#include "shared/player_state.h"
 #include "shell/resource_ids.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include "present/captions.h"
 #include "present/display_device.h"
 #include "present/offscreen_surface.h"
-#include "scene/scene_driver.h"
 #include "scene/overlay_cycle.h"
+#include "scene/scene_driver.h"
+#include "shared/player_state.h"
 #include "shell/info_line.h"
-#include "shell/player_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "present/pixel_converter.h"
+#include "shared/pixel_converter.h"
 
 namespace {
 

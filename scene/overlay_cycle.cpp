@@ -5,9 +5,9 @@
 #include "image/channel_blend.h"
 #include "image/image32.h"
 #include "image/image_geometry.h"
-#include "pictures/decoded_pictures.h"
 #include "scene/scene_driver.h"
-#include "shell/player_state.h"
+#include "shared/decoded_pictures.h"
+#include "shared/player_state.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "image/image32.h"
 #include "scene/pan_window.h"
 #include "scene/scene_layer.h"
-#include "shell/frame_clock.h"
+#include "shared/frame_clock.h"
 
 Scene::Scene() : lastStepMs(FrameClock::nowMs()) {}
 

@@ -10,8 +10,8 @@
 #include "scene/pan_window.h"
 #include "scene/scene.h"
 #include "scene/scene_layer.h"
-#include "shell/frame_clock.h"
-#include "shell/player_state.h"
+#include "shared/frame_clock.h"
+#include "shared/player_state.h"
 
 Scene* SceneDriver::scene = nullptr;
 Image32* SceneDriver::canvas = nullptr;

@@ -1,7 +1,7 @@
 #include "shell/about_dialog.h"
 
 #include "present/display_setup.h"
-#include "shell/player_state.h"
+#include "shared/player_state.h"
 #include "shell/resource_ids.h"
 
 bool openWebLink(const char* address) {

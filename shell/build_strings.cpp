@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "shell/player_state.h"
+#include "shared/player_state.h"
 #include "shell/text_format.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "present/canvas_conversion.h"
 #include "present/display_modes.h"
+#include "shared/player_state.h"
 #include "shell/about_dialog.h"
 #include "shell/info_line.h"
-#include "shell/player_state.h"
 #include "shell/resource_ids.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdarg>
 
 #include "present/display_device.h"
-#include "shell/player_state.h"
+#include "shared/player_state.h"
 #include "shell/text_format.h"
 
 void showMessage(HWND owner, const char* caption, UINT kind, const char* format, ...) {

@@ -2,8 +2,8 @@
 #include "present/display_modes.h"
 #include "present/display_setup.h"
 #include "present/frame_composition.h"
+#include "shared/player_state.h"
 #include "shell/message_loop.h"
-#include "shell/player_state.h"
 #include "shell/run_mode.h"
 
 namespace {

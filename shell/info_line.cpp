@@ -2,8 +2,8 @@
 
 #include "present/offscreen_surface.h"
 #include "scene/scene_driver.h"
-#include "shell/frame_clock.h"
-#include "shell/player_state.h"
+#include "shared/frame_clock.h"
+#include "shared/player_state.h"
 
 InfoLine infoLine;
 

@@ -1,6 +1,6 @@
 #include "shell/main_window.h"
 
-#include "shell/player_state.h"
+#include "shared/player_state.h"
 #include "shell/resource_ids.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "shell/message_loop.h"
 
+#include "shared/player_state.h"
 #include "shell/error_box.h"
-#include "shell/player_state.h"
 
 int runMessageLoop(HWND window, HACCEL accelerators, int failedStatus) {
     MSG message;

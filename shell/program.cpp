@@ -1,13 +1,13 @@
 #include "shell/program.h"
 
 #include "pictures/embedded_pictures.h"
+#include "shared/frame_clock.h"
+#include "shared/player_state.h"
 #include "shell/about_dialog.h"
 #include "shell/build_strings.h"
 #include "shell/error_box.h"
-#include "shell/frame_clock.h"
 #include "shell/main_window.h"
 #include "shell/message_loop.h"
-#include "shell/player_state.h"
 #include "shell/resource_ids.h"
 
 namespace {

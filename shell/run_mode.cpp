@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "present/display_setup.h"
-#include "shell/player_state.h"
+#include "shared/player_state.h"
 
 namespace {
 

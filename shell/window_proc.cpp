@@ -1,10 +1,10 @@
 // mainWindowProc: window events, keys, clicks and commands of the main window.
 #include "present/display_device.h"
 #include "present/display_setup.h"
+#include "shared/player_state.h"
 #include "shell/alt_menu_key.h"
 #include "shell/commands.h"
 #include "shell/main_window.h"
-#include "shell/player_state.h"
 #include "shell/run_mode.h"
 
 namespace {

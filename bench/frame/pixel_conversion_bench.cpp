@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "present/pixel_converter.h"
 #include "present/pixel_rows.h"
+#include "shared/pixel_converter.h"
 
 namespace {
 

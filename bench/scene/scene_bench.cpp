@@ -12,7 +12,7 @@
 #include "scene/composition.h"
 #include "scene/scene.h"
 #include "scene/scene_layer.h"
-#include "shell/frame_clock.h"
+#include "shared/frame_clock.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include "build_settings.h"
 #include "image/image32.h"
-#include "pictures/decoded_pictures.h"
 #include "pictures/embedded_pictures.h"
 #include "pictures/masked_lcg.h"
 #include "platform/portable/resource_table.h"
 #include "resources/embedded_resources.h"
+#include "shared/decoded_pictures.h"
 #include "test_files.h"
 
 namespace {

@@ -178,7 +178,7 @@ TEST(NamesList, CoversEveryPortableConstantTheProgramUses) {
     std::set<std::string> listed;
     for (const ListingEntry& e : portableListing().entries()) listed.insert(e.key);
 
-    const char* programDirs[] = {"shell", "present", "pictures", "scene", "image", "jpeg"};
+    const char* programDirs[] = {"shell", "present", "pictures", "scene", "shared", "image", "jpeg"};
     std::set<std::string> unlisted;
     for (const char* dir : programDirs) {
         const std::filesystem::path root = std::filesystem::path(TAVRELLE_SOURCE_DIR) / dir;

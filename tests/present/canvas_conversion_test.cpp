@@ -9,7 +9,7 @@
 #include "image/image32.h"
 #include "present/canvas_conversion.h"
 #include "present/offscreen_surface.h"
-#include "shell/player_state.h"
+#include "shared/player_state.h"
 #include "tests/present/program_run.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include "image/image32.h"
 #include "present/converter_setup.h"
-#include "present/pixel_converter.h"
 #include "scene/scene_driver.h"
-#include "shell/player_state.h"
+#include "shared/pixel_converter.h"
+#include "shared/player_state.h"
 #include "tests/present/program_run.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/win32.h"
 #include "present/canvas_conversion.h"
 #include "present/display_device.h"
-#include "shell/player_state.h"
+#include "shared/player_state.h"
 #include "shell/resource_ids.h"
 #include "tests/present/program_run.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/win32.h"
-#include "shell/player_state.h"
+#include "shared/player_state.h"
 #include "tests/present/program_run.h"
 
 namespace {

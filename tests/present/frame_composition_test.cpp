@@ -12,7 +12,7 @@
 #include "present/canvas_conversion.h"
 #include "present/offscreen_surface.h"
 #include "scene/scene_driver.h"
-#include "shell/player_state.h"
+#include "shared/player_state.h"
 #include "tests/present/program_run.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "present/pixel_converter.h"
+#include "shared/pixel_converter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "scene/layer_rendering.h"
 #include "scene/scene.h"
 #include "scene/scene_layer.h"
-#include "shell/frame_clock.h"
+#include "shared/frame_clock.h"
 
 namespace reference {
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "image/image32.h"
-#include "pictures/decoded_pictures.h"
 #include "platform/portable/host.h"
 #include "scene/overlay_cycle.h"
 #include "scene/scene_driver.h"
-#include "shell/frame_clock.h"
-#include "shell/player_state.h"
+#include "shared/decoded_pictures.h"
+#include "shared/frame_clock.h"
+#include "shared/player_state.h"
 
 namespace scenetest {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "shared/player_state.h"
 #include "shell/error_box.h"
-#include "shell/player_state.h"
 #include "tests/present/program_run.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "image/image32.h"
 #include "scene/scene_driver.h"
-#include "shell/frame_clock.h"
-#include "shell/player_state.h"
+#include "shared/frame_clock.h"
+#include "shared/player_state.h"
 #include "tests/present/program_run.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "shared/player_state.h"
 #include "shell/alt_menu_key.h"
-#include "shell/player_state.h"
 #include "tests/present/program_run.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "image/image32.h"
 #include "platform/win32.h"
 #include "scene/scene_driver.h"
-#include "shell/player_state.h"
+#include "shared/player_state.h"
 #include "shell/run_mode.h"
 #include "tests/present/program_run.h"
 

@@ -8,8 +8,8 @@
 #include "build_settings.h"
 #include "platform/win32.h"
 #include "resources/embedded_resources.h"
+#include "shared/player_state.h"
 #include "shell/build_strings.h"
-#include "shell/player_state.h"
 #include "tests/present/program_run.h"
 
 namespace {

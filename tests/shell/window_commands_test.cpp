@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/portable/shell.h"
-#include "platform/win32.h"
-#include "shell/main_window.h"
-#include "shell/player_state.h"
 #include "platform/portable/user_host.h"
+#include "platform/win32.h"
+#include "shared/player_state.h"
+#include "shell/main_window.h"
 #include "shell/resource_ids.h"
 #include "tests/present/program_run.h"
 

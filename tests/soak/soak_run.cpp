@@ -5,7 +5,7 @@
 
 #include "platform/portable/shell.h"
 #include "platform/win32.h"
-#include "shell/player_state.h"
+#include "shared/player_state.h"
 #include "shell/resource_ids.h"
 #include "tests/present/program_run.h"
 

@@ -12,7 +12,7 @@
 #include "pictures/masked_lcg.h"
 #include "platform/portable/resource_table.h"
 #include "resources/embedded_resources.h"
-#include "shell/player_state.h"
+#include "shared/player_state.h"
 #include "tests/present/program_run.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/win32.h"
-#include "present/pixel_converter.h"
-#include "shell/run_mode.h"
+#include "shared/pixel_converter.h"
+#include "shared/run_mode.h"
 
 class DisplayDevice;
 class OffscreenSurface;

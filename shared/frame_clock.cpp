@@ -1,4 +1,4 @@
-#include "shell/frame_clock.h"
+#include "shared/frame_clock.h"
 
 #include "platform/win32.h"
 

@@ -1,4 +1,4 @@
-#include "present/pixel_converter.h"
+#include "shared/pixel_converter.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "pictures/decoded_pictures.h"
+#include "shared/decoded_pictures.h"
 
 Image32* scenePicture = nullptr;
 Image32* overlayPicture = nullptr;

@@ -1,0 +1,3 @@
+#include "shared/player_state.h"
+
+PlayerState playerState;

@@ -1,3 +1,0 @@
-#include "shell/player_state.h"
-
-PlayerState playerState;
