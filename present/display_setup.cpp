@@ -7,8 +7,8 @@
 #include "present/converter_setup.h"
 #include "present/display_device.h"
 #include "present/offscreen_surface.h"
+#include "resources/resource_ids.h"
 #include "shared/player_state.h"
-#include "shell/resource_ids.h"
 
 namespace {
 

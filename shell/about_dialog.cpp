@@ -1,8 +1,8 @@
 #include "shell/about_dialog.h"
 
 #include "present/display_setup.h"
+#include "resources/resource_ids.h"
 #include "shared/player_state.h"
-#include "shell/resource_ids.h"
 
 bool openWebLink(const char* address) {
     HINSTANCE result = ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL);

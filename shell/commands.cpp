@@ -2,10 +2,10 @@
 
 #include "present/canvas_conversion.h"
 #include "present/display_modes.h"
+#include "resources/resource_ids.h"
 #include "shared/player_state.h"
 #include "shell/about_dialog.h"
 #include "shell/info_line.h"
-#include "shell/resource_ids.h"
 
 namespace {
 constexpr int lastDisplayStyle = 4;

@@ -1,7 +1,7 @@
 #include "shell/main_window.h"
 
+#include "resources/resource_ids.h"
 #include "shared/player_state.h"
-#include "shell/resource_ids.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "shell/program.h"
 
 #include "pictures/embedded_pictures.h"
+#include "resources/resource_ids.h"
 #include "shared/frame_clock.h"
 #include "shared/player_state.h"
 #include "shell/about_dialog.h"
@@ -8,7 +9,6 @@
 #include "shell/error_box.h"
 #include "shell/main_window.h"
 #include "shell/message_loop.h"
-#include "shell/resource_ids.h"
 
 namespace {
 constexpr int startWidth = 720;

@@ -7,8 +7,8 @@
 #include "platform/win32.h"
 #include "present/canvas_conversion.h"
 #include "present/display_device.h"
+#include "resources/resource_ids.h"
 #include "shared/player_state.h"
-#include "shell/resource_ids.h"
 #include "tests/present/program_run.h"
 
 namespace {

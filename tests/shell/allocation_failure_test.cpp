@@ -25,8 +25,8 @@
 #include "platform/portable/user_host.h"
 #include "platform/win32.h"
 #include "resources/embedded_resources.h"
+#include "resources/resource_ids.h"
 #include "shared/player_state.h"
-#include "shell/resource_ids.h"
 #include "shell/win_main.h"
 #include "tests/present/program_run.h"
 

@@ -8,9 +8,9 @@
 #include "platform/portable/shell.h"
 #include "platform/portable/user_host.h"
 #include "platform/win32.h"
+#include "resources/resource_ids.h"
 #include "shared/player_state.h"
 #include "shell/main_window.h"
-#include "shell/resource_ids.h"
 #include "tests/present/program_run.h"
 
 namespace {

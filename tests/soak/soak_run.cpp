@@ -5,8 +5,8 @@
 
 #include "platform/portable/shell.h"
 #include "platform/win32.h"
+#include "resources/resource_ids.h"
 #include "shared/player_state.h"
-#include "shell/resource_ids.h"
 #include "tests/present/program_run.h"
 
 namespace soak {

@@ -17,7 +17,7 @@
 #include "platform/win32.h"
 #include "present/display_setup.h"
 #include "resources/embedded_resources.h"
-#include "shell/resource_ids.h"
+#include "resources/resource_ids.h"
 #include "shell/program.h"
 #include "shell/win_main.h"
 #include "tools/player/player_options.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 
-#include "shell/resource_ids.h"
+#include "resources/resource_ids.h"
 #include "tools/render/key_names.h"
 #include "tools/render/mode_text.h"
 
