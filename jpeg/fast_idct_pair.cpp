@@ -1,8 +1,9 @@
 #include "jpeg/fast_idct_pair.h"
 
 #include "jpeg/fast_idct.h"
+#include "shared/processor_lanes.h"
 
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2__)
+#if defined(TAVRELLE_WIDE_LANES)
 #include <immintrin.h>
 #endif
 
@@ -14,7 +15,7 @@ void runSingle(const std::int16_t* coefficients, const std::int16_t* scaledQuant
     fastInverseDct(coefficients, scaledQuant, rows);
 }
 
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2__)
+#if defined(TAVRELLE_WIDE_LANES)
 
 // The same constants and butterfly as the 128-bit transform; every 256-bit operation below
 // works inside each 128-bit half, so the two halves are two independent transforms.
@@ -126,7 +127,7 @@ constexpr std::int16_t k4 = -30353;
 void fastInverseDctPair(const std::int16_t* coefficients0, const std::int16_t* scaledQuant0, std::uint8_t* samples0,
                         const std::int16_t* coefficients1, const std::int16_t* scaledQuant1, std::uint8_t* samples1,
                         bool wide) {
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2__)
+#if defined(TAVRELLE_WIDE_LANES)
     if (wide) {
         transformPairWide(coefficients0, scaledQuant0, samples0, coefficients1, scaledQuant1, samples1);
         return;

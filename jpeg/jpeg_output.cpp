@@ -8,7 +8,7 @@
 #include "jpeg/fast_idct_pair.h"
 #include "jpeg/jpeg_decoder.h"
 #include "jpeg/jpeg_errors.h"
-#include "jpeg/wide_lanes.h"
+#include "shared/processor_lanes.h"
 
 void JpegDecoder::setUpOutput() {
     if (componentCount_ != 1 && componentCount_ != 3) {

@@ -1,9 +1,10 @@
 #include "jpeg/output_layout.h"
 
+#include "shared/processor_lanes.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2__)
+#if defined(TAVRELLE_WIDE_LANES)
 #include <immintrin.h>
 #endif
 
@@ -174,7 +175,7 @@ void form420(const ColourTables& t, const std::uint8_t* samples, int mcus, int r
     }
 }
 
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2__)
+#if defined(TAVRELLE_WIDE_LANES)
 
 // Rows of the layouts whose chroma goes in pairs (2 and 4) on 256-bit lanes: 16 pixels at a
 // time, with the same arithmetic as the 8-pixel form.
@@ -334,7 +335,7 @@ int layoutBlockComponent(int layout, int block) {
 
 void formRows(const OutputLayout& layout, const ColourTables& colour, const std::uint8_t* samples, int mcusPerRow,
               int r, std::uint8_t* row1, std::uint8_t* row2, bool wide) {
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2__)
+#if defined(TAVRELLE_WIDE_LANES)
     if (wide && layout.layout == 2) {
         form422Wide(samples, mcusPerRow, r, row1);
         return;

@@ -14,11 +14,11 @@
 namespace instance_layout {
 
 // The register width the geometry runs on: two instances at a time, or four or eight where the
-// processor has the lanes (ask processorHasQuadLanes before choosing them; eight takes four
+// processor has the lanes (ask processorHasWideLanes before choosing them; eight takes four
 // where the drift positions are too far out for its integers). All give the same blocks.
 enum class Lanes { two, four, eight };
 
-inline Lanes widestLanes() { return processorHasQuadLanes() ? Lanes::eight : Lanes::two; }
+inline Lanes widestLanes() { return processorHasWideLanes() ? Lanes::eight : Lanes::two; }
 
 // Grows the track arrays for `count` instances; reports which random values must be drawn anew.
 // All the arrays that must grow are replaced together or not at all: false, with every array as

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#if defined(TAVRELLE_QUAD_LANES)
+#if defined(TAVRELLE_WIDE_LANES)
 #include <immintrin.h>
 #endif
 
 namespace instance_layout {
 
-#if defined(TAVRELLE_QUAD_LANES)
+#if defined(TAVRELLE_WIDE_LANES)
 
 namespace {
 
@@ -256,11 +256,6 @@ template <bool Displaced>
 
 }  // namespace
 
-bool processorHasQuadLanes() {
-    static const bool has = __builtin_cpu_supports("avx2") != 0;
-    return has;
-}
-
 int layOutQuads(const AxisTrack& tx, const AxisTrack& ty, bool displaced, int begin, int end, InstanceBlocks* out,
                 int& next) {
     return displaced ? layOut<true>(tx, ty, begin, end, out, next) : layOut<false>(tx, ty, begin, end, out, next);
@@ -273,8 +268,6 @@ int layOutEights(const AxisTrack& tx, const AxisTrack& ty, bool displaced, int b
 }
 
 #else
-
-bool processorHasQuadLanes() { return false; }
 
 int layOutQuads(const AxisTrack&, const AxisTrack&, bool, int begin, int, InstanceBlocks*, int& next) {
     next = begin;

@@ -6,7 +6,7 @@
 
 #include "scene/axis_track.h"
 #include "scene/instance_blocks.h"
-#include "scene/quad_lanes.h"
+#include "shared/processor_lanes.h"
 
 namespace instance_layout {
 

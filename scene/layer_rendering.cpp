@@ -51,7 +51,7 @@ void renderBlocksWith(SceneLayer& layer, const BlockModifier& m, bool redraw) {
         if (sizeX == 2 && sizeY == 1)
             return renderBlocksLocal<Mode, ReadCanvas, Swap, 2, 1>(layer, m, redraw);
         if (sizeX == 8 && sizeY == 4) {
-            if (block_moves::hasEightByFourMoves(Mode) && instance_layout::processorHasQuadLanes())
+            if (block_moves::hasEightByFourMoves(Mode) && processorHasWideLanes())
                 return renderEightByFour(layer, m, redraw);
             return renderBlocksLocal<Mode, ReadCanvas, Swap, 8, 4>(layer, m, redraw);
         }

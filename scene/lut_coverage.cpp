@@ -7,8 +7,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "scene/quad_lanes.h"
-#if defined(TAVRELLE_QUAD_LANES)
+#include "shared/processor_lanes.h"
+#if defined(TAVRELLE_WIDE_LANES)
 #include <immintrin.h>
 #endif
 
@@ -155,7 +155,7 @@ std::uint32_t LutCoverage::lookUp(std::uint32_t p, int k) {
            static_cast<std::uint32_t>(b);
 }
 
-#if defined(TAVRELLE_QUAD_LANES)
+#if defined(TAVRELLE_WIDE_LANES)
 namespace {
 
 // sumRow's prefix sums sixteen columns at a time on 256-bit lanes: the three shifted adds within
@@ -198,7 +198,7 @@ int LutCoverage::sumRow(const std::uint16_t* steps, std::uint16_t* counts) const
     const int width = width_;
     int x = 0;
     int top = 0;
-#if defined(TAVRELLE_QUAD_LANES)
+#if defined(TAVRELLE_WIDE_LANES)
     if (wideLanes_) x = sumSixteens(steps, counts, width, top);
 #endif
 #if defined(__SSE2__)

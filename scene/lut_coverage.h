@@ -14,7 +14,7 @@
 
 #include "image/owned_array.h"
 #include "scene/block_rect.h"
-#include "scene/quad_lanes.h"
+#include "shared/processor_lanes.h"
 
 class Image32;
 struct LutModifier;
@@ -65,7 +65,7 @@ class LutCoverage {
     std::uint8_t once_[channelEntries] = {};  // the table itself per channel, as channel values
     int builtLevels_ = 0;
     int added_ = 0;
-    bool wideLanes_ = instance_layout::processorHasQuadLanes();  // sumRow's 256-bit form
+    bool wideLanes_ = processorHasWideLanes();  // sumRow's 256-bit form
     int x0_ = 0;
     int y0_ = 0;
     int width_ = 0;

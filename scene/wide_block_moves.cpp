@@ -1,6 +1,6 @@
 #include "scene/wide_block_moves.h"
 
-#if defined(TAVRELLE_QUAD_LANES)
+#if defined(TAVRELLE_WIDE_LANES)
 #include <immintrin.h>
 #endif
 
@@ -8,7 +8,7 @@ namespace block_moves {
 
 namespace {
 
-#if defined(TAVRELLE_QUAD_LANES)
+#if defined(TAVRELLE_WIDE_LANES)
 
 using Row = __m256i;  // one block row: eight pixels
 

@@ -5,7 +5,7 @@
 
 #include "scene/block_moves.h"
 #include "scene/instance_blocks.h"
-#include "scene/quad_lanes.h"
+#include "shared/processor_lanes.h"
 
 namespace block_moves {
 
@@ -15,8 +15,8 @@ constexpr bool hasEightByFourMoves(int mixMode) {
 }
 
 // The moves of `count` instances in order, for a layer of 8 x 4 blocks whose modifier's mode
-// hasEightByFourMoves. Call only where instance_layout::processorHasQuadLanes: where the build
-// has the wide lanes this runs their instructions (a build without them moves block by block).
+// hasEightByFourMoves. Call only where processorHasWideLanes: where the build has the wide
+// lanes this runs their instructions (a build without them moves block by block).
 void moveEightByFourBlocks(const BlockModifier& m, const instance_layout::InstanceBlocks* blocks, int count,
                            PixelPlane target, PixelPlane source);
 

@@ -6,9 +6,9 @@
 #include <new>
 
 #include "host.h"
-#include "jpeg/wide_lanes.h"
 #include "row_stretch.h"
 #include "row_writes.h"
+#include "shared/processor_lanes.h"
 
 namespace portable {
 

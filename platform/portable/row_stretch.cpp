@@ -3,7 +3,9 @@
 #include <cstring>
 #include <new>
 
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2__)
+#include "shared/processor_lanes.h"
+
+#if defined(TAVRELLE_WIDE_LANES)
 #include <immintrin.h>
 #endif
 
@@ -20,7 +22,7 @@ void stretchFrom(const std::uint8_t* pixels, const RowSampling& sampling, int fr
                     Bytes);
 }
 
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2__)
+#if defined(TAVRELLE_WIDE_LANES)
 
 // Eight output pixels show at most eight neighbouring source pixels when the row is not shrunk:
 // those are loaded at once and each lane takes the one its column names. The leading eights
@@ -98,7 +100,7 @@ bool planWideSampling(RowSampling& sampling, std::vector<int>& lanes) {
 }
 
 void stretchRow(const std::uint8_t* pixels, const RowSampling& sampling, int bytes, std::uint8_t* out, bool wideLanes) {
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2__)
+#if defined(TAVRELLE_WIDE_LANES)
     if (wideLanes && sampling.lanes && bytes == 4) return stretch32Wide(pixels, sampling, out);
     if (wideLanes && sampling.lanes && bytes == 2) return stretch16Wide(pixels, sampling, out);
 #else

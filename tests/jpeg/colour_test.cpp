@@ -7,7 +7,7 @@
 
 #include "jpeg/colour_tables.h"
 #include "jpeg/output_layout.h"
-#include "jpeg/wide_lanes.h"
+#include "shared/processor_lanes.h"
 
 namespace {
 

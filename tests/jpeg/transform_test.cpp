@@ -8,7 +8,7 @@
 #include "jpeg/accurate_idct.h"
 #include "jpeg/fast_idct.h"
 #include "jpeg/fast_idct_pair.h"
-#include "jpeg/wide_lanes.h"
+#include "shared/processor_lanes.h"
 #include "jpeg/quant_scaling.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "jpeg/wide_lanes.h"
 #include "platform/portable/frame_painter.h"
 #include "platform/portable/host.h"
+#include "shared/processor_lanes.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "jpeg/wide_lanes.h"
 #include "platform/portable/row_stretch.h"
+#include "shared/processor_lanes.h"
 
 namespace {
 

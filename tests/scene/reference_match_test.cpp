@@ -404,7 +404,7 @@ const LaneCase laneCases[] = {
 
 // Four lanes must lay out exactly the blocks of two.
 TEST(InstanceLayout, FourLanesLayOutTheBlocksOfTwo) {
-    if (!instance_layout::processorHasQuadLanes()) GTEST_SKIP() << "no 256-bit lanes on this processor";
+    if (!processorHasWideLanes()) GTEST_SKIP() << "no 256-bit lanes on this processor";
     for (const LaneCase& k : laneCases)
         ASSERT_NO_FATAL_FAILURE(expectSameWalks(k, instance_layout::Lanes::four));
 }
@@ -414,7 +414,7 @@ TEST(InstanceLayout, FourLanesLayOutTheBlocksOfTwo) {
 // makes the product too small), at the largest drift positions they take, and beyond those, where
 // the walk goes back to the double lanes.
 TEST(InstanceLayout, EightLanesLayOutTheBlocksOfTwo) {
-    if (!instance_layout::processorHasQuadLanes()) GTEST_SKIP() << "no 256-bit lanes on this processor";
+    if (!processorHasWideLanes()) GTEST_SKIP() << "no 256-bit lanes on this processor";
     for (const LaneCase& k : laneCases)
         ASSERT_NO_FATAL_FAILURE(expectSameWalks(k, instance_layout::Lanes::eight));
     const LaneCase edges[] = {
