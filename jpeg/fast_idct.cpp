@@ -6,11 +6,7 @@
 
 namespace {
 
-// The constants of the factorisation in 16-bit fixed point (x 16384, applied to x * 4).
-constexpr std::int16_t k1 = 23170;   // sqrt(2)
-constexpr std::int16_t k2 = -12540;
-constexpr std::int16_t k3 = 30273;
-constexpr std::int16_t k4 = -30353;
+using namespace fast_idct_constants;
 
 inline std::int16_t wrap(std::int32_t v) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(v)));

@@ -5,6 +5,15 @@
 
 #include <cstdint>
 
+// The constants of the factorisation in 16-bit fixed point (x 16384, applied to x * 4), shared by
+// the single-block forms and the two-block form on 256-bit lanes.
+namespace fast_idct_constants {
+inline constexpr std::int16_t k1 = 23170;  // sqrt(2)
+inline constexpr std::int16_t k2 = -12540;
+inline constexpr std::int16_t k3 = 30273;
+inline constexpr std::int16_t k4 = -30353;
+}  // namespace fast_idct_constants
+
 // coefficients: 64 values in natural order; scaledQuant: the component's scaled quantisation
 // table in natural order; rows: eight output row addresses of 8 samples each.
 void fastInverseDct(const std::int16_t* coefficients, const std::int16_t* scaledQuant, std::uint8_t* const rows[8]);

@@ -19,10 +19,7 @@ void runSingle(const std::int16_t* coefficients, const std::int16_t* scaledQuant
 
 // The same constants and butterfly as the 128-bit transform; every 256-bit operation below
 // works inside each 128-bit half, so the two halves are two independent transforms.
-constexpr std::int16_t k1 = 23170;
-constexpr std::int16_t k2 = -12540;
-constexpr std::int16_t k3 = 30273;
-constexpr std::int16_t k4 = -30353;
+using namespace fast_idct_constants;
 
 [[gnu::target("avx2")]] inline __m256i mulK(__m256i x, __m256i k) {
     return _mm256_mulhi_epi16(_mm256_slli_epi16(x, 2), k);
