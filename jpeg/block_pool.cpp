@@ -5,7 +5,7 @@
 
 #include "jpeg/jpeg_errors.h"
 
-void* JpegBlockPool::allocate(std::size_t bytes, std::int32_t& status) {
+void* JpegBlockPool::allocate(std::size_t bytes, JpegError::Code& status) {
     int slot = 0;
     while (slot < slotCount && slots_[slot] != nullptr) {
         ++slot;
@@ -21,7 +21,7 @@ void* JpegBlockPool::allocate(std::size_t bytes, std::int32_t& status) {
         return nullptr;
     }
     slots_[slot] = raw;
-    status = 0;
+    status = JpegError::none;
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(raw);
     return reinterpret_cast<void*>((address + 7) & ~static_cast<std::uintptr_t>(7));
 }

@@ -2,7 +2,8 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+
+#include "jpeg/jpeg_errors.h"
 
 class JpegBlockPool {
 public:
@@ -14,8 +15,8 @@ public:
     ~JpegBlockPool() { freeAll(); }
 
     // A zero-filled block of `bytes` usable bytes aligned to 8, or null with `status` set to
-    // the pool-full (-221) or out-of-memory (-233) code.
-    void* allocate(std::size_t bytes, std::int32_t& status);
+    // JpegError::poolFull or JpegError::outOfMemory.
+    void* allocate(std::size_t bytes, JpegError::Code& status);
 
     // Frees every block and empties every slot.
     void freeAll();

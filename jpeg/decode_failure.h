@@ -2,12 +2,12 @@
 // public operations of JpegDecoder (constructor, start, readRow).
 #pragma once
 
-#include <cstdint>
+#include "jpeg/jpeg_errors.h"
 
 struct JpegDecodeFailure {
-    std::int32_t code;
+    JpegError::Code code;
 };
 
-[[noreturn]] inline void raiseDecodeFailure(std::int32_t code) {
+[[noreturn]] inline void raiseDecodeFailure(JpegError::Code code) {
     throw JpegDecodeFailure{code};
 }

@@ -19,7 +19,8 @@ public:
     // Calls close on the stream if it is still held, and forgets it.
     void releaseStream();
 
-    // Reads the stream until the data area is full or the stream ends (-232 if read fails).
+    // Reads the stream until the data area is full or the stream ends; a failed read raises
+    // JpegError::streamReadFailed.
     void refillInput();
 
     // The next byte; past the end of the stream FF and D9 alternately, the first being FF.

@@ -27,7 +27,7 @@ std::int32_t JpegDecoder::start() {
     if (started_) {
         return 0;
     }
-    if (errorCode_ != 0) {
+    if (errorCode_ != JpegError::none) {
         return -1;
     }
     try {
@@ -54,7 +54,7 @@ std::int32_t JpegDecoder::start() {
 }
 
 std::int32_t JpegDecoder::readRow(const std::uint8_t*& row, std::int32_t& length) {
-    if (errorCode_ != 0 || !started_) {
+    if (errorCode_ != JpegError::none || !started_) {
         return -1;
     }
     if (rowsLeft_ == 0) {
@@ -71,7 +71,7 @@ std::int32_t JpegDecoder::readRow(const std::uint8_t*& row, std::int32_t& length
     return 0;
 }
 
-void JpegDecoder::fail(std::int32_t code) {
+void JpegDecoder::fail(JpegError::Code code) {
     errorCode_ = code;
     input_.releaseStream();
     pool_.freeAll();
@@ -95,7 +95,7 @@ void JpegDecoder::fail(std::int32_t code) {
 }
 
 void* JpegDecoder::allocateBlock(std::size_t bytes) {
-    std::int32_t status = 0;
+    JpegError::Code status = JpegError::none;
     void* block = pool_.allocate(bytes, status);
     if (block == nullptr) {
         raiseDecodeFailure(status);

@@ -12,6 +12,7 @@
 #include "jpeg/header_bit_reader.h"
 #include "jpeg/huffman_decoding_table.h"
 #include "jpeg/input_buffer.h"
+#include "jpeg/jpeg_errors.h"
 #include "jpeg/jpeg_input_stream.h"
 #include "jpeg/output_layout.h"
 
@@ -25,8 +26,9 @@ struct JpegDamage {
 
 class JpegDecoder {
 public:
-    // Reads the stream up to and including the frame header. A failure leaves errorCode < 0, the
-    // stream closed and the pool empty; the object is complete either way.
+    // Reads the stream up to and including the frame header. A failure leaves its code in
+    // errorCode (JpegError::none otherwise), the stream closed and the pool empty; the object is
+    // complete either way.
     JpegDecoder(JpegInputStream* stream, bool fastPath);
     ~JpegDecoder();
     JpegDecoder(const JpegDecoder&) = delete;
@@ -37,7 +39,8 @@ public:
     std::int32_t start();
 
     // The next row: 0 with the row and its length (rowBytes), 1 once all rows were delivered,
-    // -1 when failed or not started, -227 when decoding the row failed (code in errorCode).
+    // -1 when failed or not started, JpegError::badCoefficientData when decoding the row failed
+    // (the failure's own code in errorCode).
     std::int32_t readRow(const std::uint8_t*& row, std::int32_t& length);
 
     std::int32_t width() const { return width_; }
@@ -46,7 +49,8 @@ public:
     bool progressive() const { return progressive_; }
     std::int32_t pixelStride() const { return pixelStride_; }
     std::int32_t rowBytes() const { return rowBytes_; }
-    std::int32_t errorCode() const { return errorCode_; }
+    // Why the decoder failed; JpegError::none while it has not.
+    JpegError::Code errorCode() const { return errorCode_; }
     bool started() const { return started_; }
     bool fastPath() const { return fastPath_; }
     std::int32_t bytesConsumed() const { return input_.bytesConsumed(); }
@@ -98,7 +102,7 @@ private:
     };
 
     // Error exit and memory (jpeg_decoder.cpp).
-    void fail(std::int32_t code);
+    void fail(JpegError::Code code);
     void* allocateBlock(std::size_t bytes);
 
     // Markers, frame and scan set-up (jpeg_markers.cpp).
@@ -192,7 +196,7 @@ private:
     bool progressive_ = false;
     std::int32_t pixelStride_ = 0;
     std::int32_t rowBytes_ = 0;
-    std::int32_t errorCode_ = 0;
+    JpegError::Code errorCode_ = JpegError::none;
     bool started_ = false;
     bool fastPath_;
     bool scaledDequant_;

@@ -3,12 +3,12 @@
 namespace {
 
 struct ErrorMeaning {
-    std::int32_t code;
+    JpegError::Code code;
     const char* meaning;
 };
 
 constexpr ErrorMeaning errorMeanings[] = {
-    {0, "no error"},
+    {JpegError::none, "no error"},
     {JpegError::huffmanCountsOver255, "Huffman table code counts add up to more than 255"},
     {JpegError::huffmanBadClassOrSlot, "Huffman table class or destination out of range"},
     {JpegError::huffmanBadLength, "Huffman table segment length wrong"},

@@ -40,7 +40,7 @@ namespace {
 
 // Coefficient data that breaks the code's rules: wrong bits, not wrong structure. Inside a
 // restart interval the decoder can pass over it to the next marker.
-bool isCorruptDataFailure(std::int32_t code) {
+bool isCorruptDataFailure(JpegError::Code code) {
     return code == JpegError::badCoefficientData || code == JpegError::dcSizeOver16;
 }
 

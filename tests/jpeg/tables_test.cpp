@@ -216,7 +216,7 @@ TEST(JpegQuantScaling, ScaleFactorsAndScaledEntries) {
 
 TEST(JpegBlockPool, TheHundredAndFirstAllocationFails) {
     JpegBlockPool pool;
-    std::int32_t status = 0;
+    JpegError::Code status = JpegError::none;
     for (int i = 0; i < JpegBlockPool::slotCount; ++i) {
         auto* block = static_cast<std::uint8_t*>(pool.allocate(24, status));
         ASSERT_NE(block, nullptr);
@@ -235,7 +235,7 @@ TEST(JpegBlockPool, TheHundredAndFirstAllocationFails) {
 
 TEST(JpegBlockPool, HeapRefusalIsReported) {
     JpegBlockPool pool;
-    std::int32_t status = 0;
+    JpegError::Code status = JpegError::none;
     EXPECT_EQ(pool.allocate(SIZE_MAX - 4, status), nullptr);
     EXPECT_EQ(status, JpegError::outOfMemory);
     EXPECT_EQ(pool.usedSlots(), 0);

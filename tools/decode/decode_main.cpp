@@ -48,7 +48,7 @@ int fileProblem(const std::string& name, const std::string& reason) {
     return exitInputOutput;
 }
 
-int decodeFailure(const std::string& input, std::int32_t code) {
+int decodeFailure(const std::string& input, JpegError::Code code) {
     std::fprintf(stderr, "tavrelle-decode: %s: error %d: %s\n", inputName(input).c_str(), static_cast<int>(code),
                  jpegErrorMeaning(code));
     return exitDecodeFailed;
