@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "jpeg/decode_failure.h"
 #include "jpeg/jpeg_errors.h"
 
 void* JpegBlockPool::allocate(std::size_t bytes, JpegError::Code& status) {
@@ -24,6 +25,15 @@ void* JpegBlockPool::allocate(std::size_t bytes, JpegError::Code& status) {
     status = JpegError::none;
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(raw);
     return reinterpret_cast<void*>((address + 7) & ~static_cast<std::uintptr_t>(7));
+}
+
+void* JpegBlockPool::take(std::size_t bytes) {
+    JpegError::Code status = JpegError::none;
+    void* block = allocate(bytes, status);
+    if (block == nullptr) {
+        raiseDecodeFailure(status);
+    }
+    return block;
 }
 
 void JpegBlockPool::freeAll() {

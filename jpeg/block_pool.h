@@ -18,6 +18,9 @@ public:
     // JpegError::poolFull or JpegError::outOfMemory.
     void* allocate(std::size_t bytes, JpegError::Code& status);
 
+    // As allocate, for the decoder's stages: a block, or the decode fails with the pool's code.
+    void* take(std::size_t bytes);
+
     // Frees every block and empties every slot.
     void freeAll();
 

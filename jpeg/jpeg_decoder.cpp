@@ -93,12 +93,3 @@ void JpegDecoder::fail(JpegError::Code code) {
     blockCoefficients_ = nullptr;
     colour_ = nullptr;
 }
-
-void* JpegDecoder::allocateBlock(std::size_t bytes) {
-    JpegError::Code status = JpegError::none;
-    void* block = pool_.allocate(bytes, status);
-    if (block == nullptr) {
-        raiseDecodeFailure(status);
-    }
-    return block;
-}

@@ -101,9 +101,8 @@ private:
         bool dataEnded = false;            // the scan's data ended: no restart markers follow
     };
 
-    // Error exit and memory (jpeg_decoder.cpp).
+    // Error exit (jpeg_decoder.cpp).
     void fail(JpegError::Code code);
-    void* allocateBlock(std::size_t bytes);
 
     // Markers, frame and scan set-up (jpeg_markers.cpp).
     std::uint32_t getHeaderBits(int n) { return header_.get(input_, n); }

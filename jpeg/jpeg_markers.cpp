@@ -178,8 +178,8 @@ void JpegDecoder::parseHuffmanTables() {
         }
         HuffmanSpec& sent = huffmanSpecs_[slot];
         if (sent.counts == nullptr) {
-            sent.counts = static_cast<std::uint8_t*>(allocateBlock(17));
-            sent.symbols = static_cast<std::uint8_t*>(allocateBlock(256));
+            sent.counts = static_cast<std::uint8_t*>(pool_.take(17));
+            sent.symbols = static_cast<std::uint8_t*>(pool_.take(256));
         }
         std::copy(counts, counts + 17, sent.counts);
         std::copy(symbols, symbols + 256, sent.symbols);
@@ -200,7 +200,7 @@ void JpegDecoder::parseQuantTables() {
         }
         const bool wide = (precisionAndDestination >> 4) != 0;
         if (quantTables_[destination] == nullptr) {
-            quantTables_[destination] = static_cast<std::int16_t*>(allocateBlock(128));
+            quantTables_[destination] = static_cast<std::int16_t*>(pool_.take(128));
         }
         std::int16_t* table = quantTables_[destination];
         for (int k = 0; k < 64; ++k) {
@@ -316,7 +316,7 @@ void JpegDecoder::buildScanTables() {
             continue;
         }
         if (decodingTables_[slot] == nullptr) {
-            decodingTables_[slot] = static_cast<DecodingTable*>(allocateBlock(sizeof(DecodingTable)));
+            decodingTables_[slot] = static_cast<DecodingTable*>(pool_.take(sizeof(DecodingTable)));
         }
         if (!buildDecodingTable(*decodingTables_[slot], sent.counts, sent.symbols)) {
             raiseDecodeFailure(JpegError::huffmanCodesOverfull);

@@ -33,25 +33,25 @@ void JpegDecoder::setUpOutput() {
     rowBytes_ = pixelStride_ * width_;
     paddedRowBytes_ = pixelStride_ * ((width_ + 15) / 16 * 16);
 
-    rowBuffer1_ = static_cast<std::uint8_t*>(allocateBlock(static_cast<std::size_t>(paddedRowBytes_) + 8));
-    rowBuffer2_ = static_cast<std::uint8_t*>(allocateBlock(static_cast<std::size_t>(paddedRowBytes_) + 8));
+    rowBuffer1_ = static_cast<std::uint8_t*>(pool_.take(static_cast<std::size_t>(paddedRowBytes_) + 8));
+    rowBuffer2_ = static_cast<std::uint8_t*>(pool_.take(static_cast<std::size_t>(paddedRowBytes_) + 8));
 
     blocksPerMcuRow_ = layout_.blocksPerMcu * mcusPerRow_;
     if (blocksPerMcuRow_ > maxBlocksPerMcuRow) {
         raiseDecodeFailure(JpegError::blockOutOfRange);
     }
-    coefficients_ = static_cast<std::int16_t*>(allocateBlock(static_cast<std::size_t>(blocksPerMcuRow_) * 128 + 8));
-    coefficientExtent_ = static_cast<std::int32_t*>(allocateBlock(static_cast<std::size_t>(blocksPerMcuRow_) * sizeof(std::int32_t)));
-    blockCoefficients_ = static_cast<const std::int16_t**>(allocateBlock(static_cast<std::size_t>(blocksPerMcuRow_) * sizeof(std::int16_t*)));
+    coefficients_ = static_cast<std::int16_t*>(pool_.take(static_cast<std::size_t>(blocksPerMcuRow_) * 128 + 8));
+    coefficientExtent_ = static_cast<std::int32_t*>(pool_.take(static_cast<std::size_t>(blocksPerMcuRow_) * sizeof(std::int32_t)));
+    blockCoefficients_ = static_cast<const std::int16_t**>(pool_.take(static_cast<std::size_t>(blocksPerMcuRow_) * sizeof(std::int16_t*)));
     for (int b = 0; b < blocksPerMcuRow_; ++b) {
         coefficientExtent_[b] = 64;
         blockCoefficients_[b] = coefficients_ + b * 64;
     }
-    samples_ = static_cast<std::uint8_t*>(allocateBlock(static_cast<std::size_t>(blocksPerMcuRow_) * 64 + 8));
+    samples_ = static_cast<std::uint8_t*>(pool_.take(static_cast<std::size_t>(blocksPerMcuRow_) * 64 + 8));
 
     rowsLeft_ = height_;
     rowsInBuffer_ = 0;
-    colour_ = static_cast<ColourTables*>(allocateBlock(sizeof(ColourTables)));
+    colour_ = static_cast<ColourTables*>(pool_.take(sizeof(ColourTables)));
     wideLanes_ = processorHasWideLanes();
     buildColourTables(*colour_);
 }

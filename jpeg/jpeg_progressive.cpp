@@ -52,8 +52,8 @@ void JpegDecoder::allocatePlanes() {
             plane.heightInBlocks = components_[c].vSamp * mcuRows_;
         }
         const std::size_t blocks = static_cast<std::size_t>(plane.widthInBlocks) * static_cast<std::size_t>(plane.heightInBlocks);
-        plane.blocks = static_cast<std::int16_t*>(allocateBlock(blocks * 64 * sizeof(std::int16_t)));
-        plane.reach = static_cast<std::uint8_t*>(allocateBlock(blocks));
+        plane.blocks = static_cast<std::int16_t*>(pool_.take(blocks * 64 * sizeof(std::int16_t)));
+        plane.reach = static_cast<std::uint8_t*>(pool_.take(blocks));
         planeRow_[c] = 0;
     }
 }
