@@ -32,8 +32,8 @@ std::int32_t JpegDecoder::start() {
     }
     try {
         setUpOutput();
-        coefficientsFromPlanes_ = progressive_;
-        if (progressive_) {
+        coefficientsFromPlanes_ = frame_.progressive;
+        if (frame_.progressive) {
             decodeScansIntoPlanes(false);
         } else {
             setUpSequentialScan();

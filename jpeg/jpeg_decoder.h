@@ -12,6 +12,7 @@
 #include "jpeg/header_bit_reader.h"
 #include "jpeg/huffman_decoding_table.h"
 #include "jpeg/input_buffer.h"
+#include "jpeg/jpeg_frame.h"
 #include "jpeg/jpeg_errors.h"
 #include "jpeg/jpeg_input_stream.h"
 #include "jpeg/output_layout.h"
@@ -22,6 +23,14 @@ struct JpegDamage {
     bool dataEndedEarly = false;       // a scan's data ended before its last MCU
     bool endMarkerMissing = false;     // the input ended before an end-of-image marker
     std::int32_t intervalsFilled = 0;  // restart intervals filled for corrupt or missing data
+};
+
+// A frame component's part in the scan being decoded: its Td and Ta + 4, and its block grid.
+struct JpegScanComponent {
+    std::int32_t dcSelector = 0;
+    std::int32_t acSelector = 0;
+    std::int32_t widthInBlocks = 0;
+    std::int32_t heightInBlocks = 0;
 };
 
 class JpegDecoder {
@@ -43,10 +52,10 @@ public:
     // (the failure's own code in errorCode).
     std::int32_t readRow(const std::uint8_t*& row, std::int32_t& length);
 
-    std::int32_t width() const { return width_; }
-    std::int32_t height() const { return height_; }
-    std::int32_t componentCount() const { return componentCount_; }
-    bool progressive() const { return progressive_; }
+    std::int32_t width() const { return frame_.width; }
+    std::int32_t height() const { return frame_.height; }
+    std::int32_t componentCount() const { return frame_.componentCount; }
+    bool progressive() const { return frame_.progressive; }
     std::int32_t pixelStride() const { return pixelStride_; }
     std::int32_t rowBytes() const { return rowBytes_; }
     // Why the decoder failed; JpegError::none while it has not.
@@ -62,21 +71,9 @@ public:
     static constexpr int maxScansWithData = 256;
 
 private:
-    static constexpr int maxComponents = 4;
+    static constexpr int maxComponents = JpegFrame::maxComponents;
     static constexpr int maxBlocksInMcu = 10;
     static constexpr int maxBlocksPerMcuRow = 6144;
-
-    // One frame component: C (identifier), H and V (sampling), Tq, and the scan's Td and Ta + 4.
-    struct FrameComponent {
-        std::int32_t componentId = 0;
-        std::int32_t hSamp = 0;
-        std::int32_t vSamp = 0;
-        std::int32_t quantSelector = 0;
-        std::int32_t dcSelector = 0;
-        std::int32_t acSelector = 0;
-        std::int32_t widthInBlocks = 0;
-        std::int32_t heightInBlocks = 0;
-    };
 
     // A Huffman table as sent: counts[1..16] and the symbols in code order.
     struct HuffmanSpec {
@@ -104,17 +101,19 @@ private:
     // Error exit (jpeg_decoder.cpp).
     void fail(JpegError::Code code);
 
-    // Markers, frame and scan set-up (jpeg_markers.cpp).
-    std::uint32_t getHeaderBits(int n) { return header_.get(input_, n); }
+    // The frame (jpeg_frame.cpp).
     void findStartOfImage();
     void readFrameMarker();
+    void parseFrameHeader();
+
+    // Markers, tables and scan set-up (jpeg_markers.cpp).
+    std::uint32_t getHeaderBits(int n) { return header_.get(input_, n); }
     // With `afterScanData`, restart markers are passed over: one after a scan's last interval
     // carries nothing.
     int readMarker(bool afterScanData = false);
     // The marker readMarker just returned came from the input, not from past its end.
     bool markerWasInInput() const;
     void skipSegment();
-    void parseFrameHeader();
     void parseHuffmanTables();
     void parseQuantTables();
     void parseScanHeader();
@@ -189,10 +188,6 @@ private:
     const std::uint8_t* produceRow();
 
     // Public state.
-    std::int32_t width_ = 0;
-    std::int32_t height_ = 0;
-    std::int32_t componentCount_ = 0;
-    bool progressive_ = false;
     std::int32_t pixelStride_ = 0;
     std::int32_t rowBytes_ = 0;
     JpegError::Code errorCode_ = JpegError::none;
@@ -207,8 +202,7 @@ private:
     JpegEntropyBitReader64 entropy64_;
     bool wideReader_ = false;
 
-    // Frame.
-    FrameComponent components_[maxComponents];
+    JpegFrame frame_;
 
     // Tables.
     HuffmanSpec huffmanSpecs_[8];
@@ -217,6 +211,7 @@ private:
     std::int32_t restartInterval_ = 0;
 
     // Scan.
+    JpegScanComponent perComponent_[maxComponents];
     std::int32_t scanComponentCount_ = 0;
     std::int32_t scanComponents_[maxComponents] = {};
     std::int32_t spectralStart_ = 0;

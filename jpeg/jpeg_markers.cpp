@@ -1,5 +1,5 @@
-// Marker parsing: SOI search, the marker loop and its table segments, frame and scan headers,
-// and the per-scan set-up the entropy decoder relies on.
+// Marker parsing: the marker loop and its table segments, scan headers, and the per-scan set-up
+// the entropy decoder relies on.
 #include <algorithm>
 
 #include "jpeg/decode_failure.h"
@@ -15,40 +15,6 @@ constexpr int ceilDiv(int a, int b) {
 }
 
 }  // namespace
-
-void JpegDecoder::findStartOfImage() {
-    std::uint32_t b0 = getHeaderBits(8);
-    std::uint32_t b1 = getHeaderBits(8);
-    if (b0 == 0xFF && b1 == 0xD8) {
-        return;
-    }
-    int countdown = 512;
-    while (!(b0 == 0xFF && b1 == 0xD8)) {
-        if (--countdown == 0) {
-            raiseDecodeFailure(JpegError::noStartOfImage);
-        }
-        b0 = b1;
-        b1 = getHeaderBits(8);
-    }
-    // A start marker found inside the data must be followed by another marker.
-    if (header_.peekByte() != 0xFF) {
-        raiseDecodeFailure(JpegError::noStartOfImage);
-    }
-}
-
-void JpegDecoder::readFrameMarker() {
-    const int marker = readMarker();
-    if (marker == 0xC0 || marker == 0xC1) {
-        parseFrameHeader();
-    } else if (marker == 0xC2) {
-        progressive_ = true;
-        parseFrameHeader();
-    } else if (marker == 0xC9) {
-        raiseDecodeFailure(JpegError::arithmeticCoding);
-    } else {
-        raiseDecodeFailure(JpegError::unsupportedFrame);
-    }
-}
 
 int JpegDecoder::readMarker(bool afterScanData) {
     for (;;) {
@@ -110,36 +76,6 @@ void JpegDecoder::skipSegment() {
     }
     for (std::uint32_t i = 2; i < length; ++i) {
         getHeaderBits(8);
-    }
-}
-
-void JpegDecoder::parseFrameHeader() {
-    const std::int32_t length = static_cast<std::int32_t>(getHeaderBits(16));
-    if (getHeaderBits(8) != 8) {
-        raiseDecodeFailure(JpegError::badPrecision);
-    }
-    height_ = static_cast<std::int32_t>(getHeaderBits(16));
-    if (height_ < 1 || height_ > 8192) {
-        raiseDecodeFailure(JpegError::badHeight);
-    }
-    width_ = static_cast<std::int32_t>(getHeaderBits(16));
-    if (width_ < 1 || width_ > 8192) {
-        raiseDecodeFailure(JpegError::badWidth);
-    }
-    const std::int32_t count = static_cast<std::int32_t>(getHeaderBits(8));
-    if (count > maxComponents) {
-        raiseDecodeFailure(JpegError::tooManyComponents);
-    }
-    if (length != 8 + 3 * count) {
-        raiseDecodeFailure(JpegError::badFrameLength);
-    }
-    componentCount_ = count;
-    for (int c = 0; c < count; ++c) {
-        FrameComponent& component = components_[c];
-        component.componentId = static_cast<std::int32_t>(getHeaderBits(8));
-        component.hSamp = static_cast<std::int32_t>(getHeaderBits(4));
-        component.vSamp = static_cast<std::int32_t>(getHeaderBits(4));
-        component.quantSelector = static_cast<std::int32_t>(getHeaderBits(8));
     }
 }
 
@@ -232,8 +168,8 @@ void JpegDecoder::parseScanHeader() {
         const std::int32_t id = static_cast<std::int32_t>(getHeaderBits(8));
         const std::uint32_t tables = getHeaderBits(8);
         int found = -1;
-        for (int c = 0; c < componentCount_ && found < 0; ++c) {
-            if (components_[c].componentId == id) {
+        for (int c = 0; c < frame_.componentCount && found < 0; ++c) {
+            if (frame_.components[c].componentId == id) {
                 found = c;
             }
         }
@@ -245,14 +181,14 @@ void JpegDecoder::parseScanHeader() {
             raiseDecodeFailure(JpegError::badTableSelector);
         }
         scanComponents_[i] = found;
-        components_[found].dcSelector = static_cast<std::int32_t>(tables >> 4);
-        components_[found].acSelector = static_cast<std::int32_t>(tables & 15) + 4;
+        perComponent_[found].dcSelector = static_cast<std::int32_t>(tables >> 4);
+        perComponent_[found].acSelector = static_cast<std::int32_t>(tables & 15) + 4;
     }
     spectralStart_ = static_cast<std::int32_t>(getHeaderBits(8));
     spectralEnd_ = static_cast<std::int32_t>(getHeaderBits(8));
     approxHigh_ = static_cast<std::int32_t>(getHeaderBits(4));
     approxLow_ = static_cast<std::int32_t>(getHeaderBits(4));
-    if (!progressive_) {
+    if (!frame_.progressive) {
         spectralStart_ = 0;
         spectralEnd_ = 63;
     }
@@ -261,28 +197,28 @@ void JpegDecoder::parseScanHeader() {
 void JpegDecoder::computeScanGeometry() {
     int hMax = 0;
     int vMax = 0;
-    for (int c = 0; c < componentCount_; ++c) {
-        hMax = std::max(hMax, components_[c].hSamp);
-        vMax = std::max(vMax, components_[c].vSamp);
+    for (int c = 0; c < frame_.componentCount; ++c) {
+        hMax = std::max(hMax, frame_.components[c].hSamp);
+        vMax = std::max(vMax, frame_.components[c].vSamp);
     }
-    for (int c = 0; c < componentCount_; ++c) {
-        FrameComponent& component = components_[c];
-        component.widthInBlocks = ceilDiv(ceilDiv(width_ * component.hSamp, hMax), 8);
-        component.heightInBlocks = ceilDiv(ceilDiv(height_ * component.vSamp, vMax), 8);
+    for (int c = 0; c < frame_.componentCount; ++c) {
+        const JpegFrameComponent& component = frame_.components[c];
+        perComponent_[c].widthInBlocks = ceilDiv(ceilDiv(frame_.width * component.hSamp, hMax), 8);
+        perComponent_[c].heightInBlocks = ceilDiv(ceilDiv(frame_.height * component.vSamp, vMax), 8);
     }
     if (scanComponentCount_ == 1) {
-        const FrameComponent& only = components_[scanComponents_[0]];
+        const JpegScanComponent& only = perComponent_[scanComponents_[0]];
         mcusPerScanLine_ = only.widthInBlocks;
         mcuRowsInScan_ = only.heightInBlocks;
         blocksInMcu_ = 1;
         mcuMembership_[0] = scanComponents_[0];
         return;
     }
-    mcusPerScanLine_ = ceilDiv(ceilDiv(width_, 8), hMax);
-    mcuRowsInScan_ = ceilDiv(ceilDiv(height_, 8), vMax);
+    mcusPerScanLine_ = ceilDiv(ceilDiv(frame_.width, 8), hMax);
+    mcuRowsInScan_ = ceilDiv(ceilDiv(frame_.height, 8), vMax);
     int blocks = 0;
     for (int i = 0; i < scanComponentCount_; ++i) {
-        const FrameComponent& component = components_[scanComponents_[i]];
+        const JpegFrameComponent& component = frame_.components[scanComponents_[i]];
         blocks += component.hSamp * component.vSamp;
     }
     if (blocks > maxBlocksInMcu) {
@@ -290,7 +226,7 @@ void JpegDecoder::computeScanGeometry() {
     }
     blocksInMcu_ = 0;
     for (int i = 0; i < scanComponentCount_; ++i) {
-        const FrameComponent& component = components_[scanComponents_[i]];
+        const JpegFrameComponent& component = frame_.components[scanComponents_[i]];
         for (int b = 0; b < component.hSamp * component.vSamp; ++b) {
             mcuMembership_[blocksInMcu_++] = scanComponents_[i];
         }
@@ -299,7 +235,7 @@ void JpegDecoder::computeScanGeometry() {
 
 void JpegDecoder::checkScanTables() {
     for (int i = 0; i < scanComponentCount_; ++i) {
-        const FrameComponent& component = components_[scanComponents_[i]];
+        const JpegScanComponent& component = perComponent_[scanComponents_[i]];
         if (spectralStart_ == 0 && huffmanSpecs_[component.dcSelector].counts == nullptr) {
             raiseDecodeFailure(JpegError::huffmanTableMissing);
         }
@@ -323,7 +259,7 @@ void JpegDecoder::buildScanTables() {
         }
     }
     for (int b = 0; b < blocksInMcu_; ++b) {
-        const FrameComponent& component = components_[mcuMembership_[b]];
+        const JpegScanComponent& component = perComponent_[mcuMembership_[b]];
         blockDcTable_[b] = decodingTables_[component.dcSelector];
         blockAcTable_[b] = decodingTables_[component.acSelector];
     }
@@ -331,7 +267,7 @@ void JpegDecoder::buildScanTables() {
 
 void JpegDecoder::requireScanQuantTables() {
     for (int i = 0; i < scanComponentCount_; ++i) {
-        const std::int32_t selector = components_[scanComponents_[i]].quantSelector;
+        const std::int32_t selector = frame_.components[scanComponents_[i]].quantSelector;
         if (selector > 3 || quantTables_[selector] == nullptr) {
             raiseDecodeFailure(JpegError::quantTableMissing);
         }
@@ -339,8 +275,8 @@ void JpegDecoder::requireScanQuantTables() {
 }
 
 void JpegDecoder::requireFrameQuantTables() {
-    for (int c = 0; c < componentCount_; ++c) {
-        const std::int32_t selector = components_[c].quantSelector;
+    for (int c = 0; c < frame_.componentCount; ++c) {
+        const std::int32_t selector = frame_.components[c].quantSelector;
         if (selector > 3 || quantTables_[selector] == nullptr) {
             raiseDecodeFailure(JpegError::quantTableMissing);
         }
@@ -370,7 +306,7 @@ void JpegDecoder::setUpSequentialScan() {
     parseScanHeader();
     // A first scan without every component is one of several: the picture is gathered in
     // whole-image planes from all of them before any row is formed.
-    for (int c = 0; c < componentCount_; ++c) {
+    for (int c = 0; c < frame_.componentCount; ++c) {
         bool inScan = false;
         for (int i = 0; i < scanComponentCount_; ++i) {
             inScan = inScan || scanComponents_[i] == c;

@@ -11,27 +11,27 @@
 #include "shared/processor_lanes.h"
 
 void JpegDecoder::setUpOutput() {
-    if (componentCount_ != 1 && componentCount_ != 3) {
+    if (frame_.componentCount != 1 && frame_.componentCount != 3) {
         raiseDecodeFailure(JpegError::badComponentCount);
     }
     // A zero factor in a one-component frame would divide by zero in the scan geometry.
-    if (componentCount_ == 1 && (components_[0].hSamp == 0 || components_[0].vSamp == 0)) {
+    if (frame_.componentCount == 1 && (frame_.components[0].hSamp == 0 || frame_.components[0].vSamp == 0)) {
         raiseDecodeFailure(JpegError::zeroSamplingFactor);
     }
     std::int32_t hSamp[maxComponents];
     std::int32_t vSamp[maxComponents];
-    for (int c = 0; c < componentCount_; ++c) {
-        hSamp[c] = components_[c].hSamp;
-        vSamp[c] = components_[c].vSamp;
+    for (int c = 0; c < frame_.componentCount; ++c) {
+        hSamp[c] = frame_.components[c].hSamp;
+        vSamp[c] = frame_.components[c].vSamp;
     }
-    if (!chooseOutputLayout(componentCount_, hSamp, vSamp, layout_)) {
+    if (!chooseOutputLayout(frame_.componentCount, hSamp, vSamp, layout_)) {
         raiseDecodeFailure(JpegError::unsupportedSampling);
     }
-    mcusPerRow_ = (width_ + layout_.mcuWidth - 1) / layout_.mcuWidth;
-    mcuRows_ = (height_ + layout_.mcuHeight - 1) / layout_.mcuHeight;
+    mcusPerRow_ = (frame_.width + layout_.mcuWidth - 1) / layout_.mcuWidth;
+    mcuRows_ = (frame_.height + layout_.mcuHeight - 1) / layout_.mcuHeight;
     pixelStride_ = layout_.pixelStride;
-    rowBytes_ = pixelStride_ * width_;
-    paddedRowBytes_ = pixelStride_ * ((width_ + 15) / 16 * 16);
+    rowBytes_ = pixelStride_ * frame_.width;
+    paddedRowBytes_ = pixelStride_ * ((frame_.width + 15) / 16 * 16);
 
     rowBuffer1_ = static_cast<std::uint8_t*>(pool_.take(static_cast<std::size_t>(paddedRowBytes_) + 8));
     rowBuffer2_ = static_cast<std::uint8_t*>(pool_.take(static_cast<std::size_t>(paddedRowBytes_) + 8));
@@ -49,7 +49,7 @@ void JpegDecoder::setUpOutput() {
     }
     samples_ = static_cast<std::uint8_t*>(pool_.take(static_cast<std::size_t>(blocksPerMcuRow_) * 64 + 8));
 
-    rowsLeft_ = height_;
+    rowsLeft_ = frame_.height;
     rowsInBuffer_ = 0;
     colour_ = static_cast<ColourTables*>(pool_.take(sizeof(ColourTables)));
     wideLanes_ = processorHasWideLanes();
@@ -79,8 +79,8 @@ void JpegDecoder::reconstructMcuRow() {
 
 void JpegDecoder::reconstructFast() {
     const std::int16_t* quant[3] = {};
-    for (int c = 0; c < componentCount_ && c < 3; ++c) {
-        quant[c] = quantTables_[components_[c].quantSelector];
+    for (int c = 0; c < frame_.componentCount && c < 3; ++c) {
+        quant[c] = quantTables_[frame_.components[c].quantSelector];
     }
     const std::int16_t* blockQuant[6];
     for (int b = 0; b < layout_.blocksPerMcu; ++b) {

@@ -39,17 +39,17 @@ std::int32_t endOfBandRunLength(int r, Reader& reader, Input& input) {
 }  // namespace
 
 void JpegDecoder::allocatePlanes() {
-    for (int c = 0; c < componentCount_; ++c) {
+    for (int c = 0; c < frame_.componentCount; ++c) {
         CoefficientPlanes& plane = planes_[c];
-        if (componentCount_ == 1) {
+        if (frame_.componentCount == 1) {
             // A lone component's scans are never interleaved: its own block grid, whatever its
             // sampling factors say.
-            plane.widthInBlocks = (width_ + 7) / 8;
-            plane.heightInBlocks = (height_ + 7) / 8;
+            plane.widthInBlocks = (frame_.width + 7) / 8;
+            plane.heightInBlocks = (frame_.height + 7) / 8;
         } else {
             // Interleaved scans reach the blocks of every whole MCU, padding included.
-            plane.widthInBlocks = components_[c].hSamp * mcusPerRow_;
-            plane.heightInBlocks = components_[c].vSamp * mcuRows_;
+            plane.widthInBlocks = frame_.components[c].hSamp * mcusPerRow_;
+            plane.heightInBlocks = frame_.components[c].vSamp * mcuRows_;
         }
         const std::size_t blocks = static_cast<std::size_t>(plane.widthInBlocks) * static_cast<std::size_t>(plane.heightInBlocks);
         plane.blocks = static_cast<std::int16_t*>(pool_.take(blocks * 64 * sizeof(std::int16_t)));
@@ -72,7 +72,7 @@ void JpegDecoder::decodeScansIntoPlanes(bool firstScanSetUp) {
         setUpScan();
     }
     for (;;) {
-        if (progressive_) {
+        if (frame_.progressive) {
             if (spectralStart_ > spectralEnd_ || spectralEnd_ > 63 || (spectralStart_ == 0 && spectralEnd_ != 0) ||
                 (spectralStart_ > 0 && scanComponentCount_ != 1)) {
                 raiseDecodeFailure(JpegError::badProgressiveScan);
@@ -95,8 +95,8 @@ void JpegDecoder::decodeScansIntoPlanes(bool firstScanSetUp) {
         setUpScan();
     }
     // The output walks all components in frame order.
-    scanComponentCount_ = componentCount_;
-    for (int c = 0; c < componentCount_; ++c) {
+    scanComponentCount_ = frame_.componentCount;
+    for (int c = 0; c < frame_.componentCount; ++c) {
         scanComponents_[c] = c;
     }
     computeScanGeometry();
@@ -129,7 +129,7 @@ void JpegDecoder::walkScan() {
     }
     // Each kind of scan walks with its own routine called directly.
     using Reader = JpegEntropyBitReader64;
-    if (!progressive_) {
+    if (!frame_.progressive) {
         walkScanWith([this](Reader& r, int c, int x, int y) { decodeSequentialBlock(r, c, x, y); });
     } else if (spectralStart_ == 0 && approxHigh_ == 0) {
         walkScanWith([this](Reader& r, int c, int x, int y) { decodeDcFirst(r, c, x, y); });
@@ -180,7 +180,7 @@ void JpegDecoder::walkScanWith(Routine routine) {
 
 template <typename Routine>
 std::int32_t JpegDecoder::walkMcus(Routine routine, std::int32_t first, std::int32_t end) {
-    const bool acFirst = progressive_ && spectralStart_ > 0 && approxHigh_ == 0;
+    const bool acFirst = frame_.progressive && spectralStart_ > 0 && approxHigh_ == 0;
     JpegEntropyBitReader64 reader = entropy64_;
     reader.hold(input_);
     std::int32_t mcu = first;
@@ -212,8 +212,8 @@ std::int32_t JpegDecoder::walkMcus(Routine routine, std::int32_t first, std::int
         } else {
             for (int i = 0; i < scanComponentCount_; ++i) {
                 const int c = scanComponents_[i];
-                const int h = components_[c].hSamp;
-                const int v = components_[c].vSamp;
+                const int h = frame_.components[c].hSamp;
+                const int v = frame_.components[c].vSamp;
                 for (int dy = 0; dy < v; ++dy) {
                     for (int dx = 0; dx < h; ++dx) {
                         routine(reader, c, column * h + dx, row * v + dy);
@@ -236,7 +236,7 @@ void JpegDecoder::decodeDcFirst(JpegEntropyBitReader64& reader, int c, int x, in
     CoefficientPlanes& plane = planes_[c];
     const std::size_t at = blockIndex(plane, x, y);
     reader.ensure(input_);  // a DC symbol and its value: at most 32 bits
-    const int size = decodeSymbol(*decodingTables_[components_[c].dcSelector], reader, input_);
+    const int size = decodeSymbol(*decodingTables_[perComponent_[c].dcSelector], reader, input_);
     if (size > 16) {
         raiseDecodeFailure(JpegError::dcSizeOver16);
     }
@@ -265,7 +265,7 @@ void JpegDecoder::decodeAcFirst(JpegEntropyBitReader64& reader, int c, int x, in
     const std::size_t at = blockIndex(plane, x, y);
     std::int16_t* block = plane.blocks + at * 64;
     std::uint8_t& reach = plane.reach[at];
-    const DecodingTable& table = *decodingTables_[components_[c].acSelector];
+    const DecodingTable& table = *decodingTables_[perComponent_[c].acSelector];
     for (int k = spectralStart_; k <= spectralEnd_;) {
         reader.ensure(input_);  // a symbol and its value or run bits: at most 32 bits
         const int rs = decodeSymbol(table, reader, input_);
@@ -301,7 +301,7 @@ void JpegDecoder::decodeAcRefine(JpegEntropyBitReader64& reader, int c, int x, i
     };
     int k = spectralStart_;
     if (endOfBandRun_ == 0) {
-        const DecodingTable& table = *decodingTables_[components_[c].acSelector];
+        const DecodingTable& table = *decodingTables_[perComponent_[c].acSelector];
         while (k <= spectralEnd_) {
             reader.ensure(input_);  // a symbol and its bit or run bits: at most 32 bits
             const int rs = decodeSymbol(table, reader, input_);
@@ -365,7 +365,7 @@ void JpegDecoder::decodeSequentialBlock(JpegEntropyBitReader64& reader, int c, i
         reach = 0;
     }
     reader.ensure(input_);  // a DC symbol and its value: at most 32 bits
-    const int size = decodeSymbol(*decodingTables_[components_[c].dcSelector], reader, input_);
+    const int size = decodeSymbol(*decodingTables_[perComponent_[c].dcSelector], reader, input_);
     if (size > 16) {
         raiseDecodeFailure(JpegError::dcSizeOver16);
     }
@@ -373,7 +373,7 @@ void JpegDecoder::decodeSequentialBlock(JpegEntropyBitReader64& reader, int c, i
         dcPredictor_[c] += static_cast<std::uint32_t>(extendValue(reader.get(input_, size), size));
     }
     block[0] = low16(dcPredictor_[c]);
-    const DecodingTable& table = *decodingTables_[components_[c].acSelector];
+    const DecodingTable& table = *decodingTables_[perComponent_[c].acSelector];
     for (int k = 1; k < 64;) {
         reader.ensure(input_);  // a symbol and its value or run bits: at most 32 bits
         const int rs = decodeSymbol(table, reader, input_);
@@ -399,7 +399,7 @@ void JpegDecoder::copyPlanesMcuRow() {
     int dy[maxBlocksInMcu];
     for (int b = 0, index = 0; b < blocksInMcu_; ++b) {
         index = b > 0 && mcuMembership_[b - 1] == mcuMembership_[b] ? index + 1 : 0;
-        const int h = blocksInMcu_ == 1 ? 1 : components_[mcuMembership_[b]].hSamp;
+        const int h = blocksInMcu_ == 1 ? 1 : frame_.components[mcuMembership_[b]].hSamp;
         dx[b] = index % h;
         dy[b] = index / h;
     }
@@ -408,7 +408,7 @@ void JpegDecoder::copyPlanesMcuRow() {
         for (int b = 0; b < blocksInMcu_; ++b, ++block) {
             const int c = mcuMembership_[b];
             const CoefficientPlanes& plane = planes_[c];
-            const int h = blocksInMcu_ == 1 ? 1 : components_[c].hSamp;
+            const int h = blocksInMcu_ == 1 ? 1 : frame_.components[c].hSamp;
             const std::size_t at = blockIndex(plane, mcu * h + dx[b], planeRow_[c] + dy[b]);
             const std::int16_t* source = plane.blocks + at * 64;
             coefficientExtent_[block] = plane.reach[at] == 0 ? 1 : 64;
@@ -418,7 +418,7 @@ void JpegDecoder::copyPlanesMcuRow() {
             }
             std::int16_t* target = coefficients_ + block * 64;
             std::copy(source, source + 64, target);
-            const std::int16_t* quant = quantTables_[components_[c].quantSelector];
+            const std::int16_t* quant = quantTables_[frame_.components[c].quantSelector];
             for (int k = plane.reach[at]; k >= 0; --k) {
                 std::int16_t& coefficient = target[zigzagToNatural[k]];
                 if (coefficient != 0) {
@@ -427,7 +427,7 @@ void JpegDecoder::copyPlanesMcuRow() {
             }
         }
     }
-    for (int c = 0; c < componentCount_; ++c) {
-        planeRow_[c] += scanComponentCount_ == 1 ? 1 : components_[c].vSamp;
+    for (int c = 0; c < frame_.componentCount; ++c) {
+        planeRow_[c] += scanComponentCount_ == 1 ? 1 : frame_.components[c].vSamp;
     }
 }
