@@ -75,13 +75,8 @@ void JpegDecoder::fail(JpegError::Code code) {
     errorCode_ = code;
     input_.releaseStream();
     pool_.freeAll();
-    for (HuffmanSpec& sent : huffmanSpecs_) {
-        sent = {};
-    }
+    tables_.forgetPoolBlocks();
     for (DecodingTable*& table : decodingTables_) {
-        table = nullptr;
-    }
-    for (std::int16_t*& table : quantTables_) {
         table = nullptr;
     }
     for (CoefficientPlanes& plane : planes_) {

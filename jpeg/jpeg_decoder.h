@@ -13,6 +13,7 @@
 #include "jpeg/huffman_decoding_table.h"
 #include "jpeg/input_buffer.h"
 #include "jpeg/jpeg_frame.h"
+#include "jpeg/jpeg_tables.h"
 #include "jpeg/jpeg_errors.h"
 #include "jpeg/jpeg_input_stream.h"
 #include "jpeg/output_layout.h"
@@ -75,12 +76,6 @@ private:
     static constexpr int maxBlocksInMcu = 10;
     static constexpr int maxBlocksPerMcuRow = 6144;
 
-    // A Huffman table as sent: counts[1..16] and the symbols in code order.
-    struct HuffmanSpec {
-        std::uint8_t* counts = nullptr;
-        std::uint8_t* symbols = nullptr;
-    };
-
     // The whole-image coefficients of one component, for frames whose scans each carry only a
     // part of the picture (progressive frames, sequential frames with a scan per component).
     struct CoefficientPlanes {
@@ -106,7 +101,13 @@ private:
     void readFrameMarker();
     void parseFrameHeader();
 
-    // Markers, tables and scan set-up (jpeg_markers.cpp).
+    // The table segments (jpeg_tables.cpp).
+    void parseHuffmanTables();
+    void parseQuantTables();
+    void parseRestartInterval();
+    void requireFrameQuantTables();
+
+    // Markers and scan set-up (jpeg_markers.cpp).
     std::uint32_t getHeaderBits(int n) { return header_.get(input_, n); }
     // With `afterScanData`, restart markers are passed over: one after a scan's last interval
     // carries nothing.
@@ -114,14 +115,11 @@ private:
     // The marker readMarker just returned came from the input, not from past its end.
     bool markerWasInInput() const;
     void skipSegment();
-    void parseHuffmanTables();
-    void parseQuantTables();
     void parseScanHeader();
     void computeScanGeometry();
     void checkScanTables();
     void buildScanTables();
     void requireScanQuantTables();
-    void requireFrameQuantTables();
     void resetScanState();
     void beginScanBits();
     void setUpSequentialScan();  // reads the first scan header, then setUpScan
@@ -204,11 +202,10 @@ private:
 
     JpegFrame frame_;
 
+    JpegTables tables_;
+
     // Tables.
-    HuffmanSpec huffmanSpecs_[8];
     DecodingTable* decodingTables_[8] = {};
-    std::int16_t* quantTables_[4] = {};
-    std::int32_t restartInterval_ = 0;
 
     // Scan.
     JpegScanComponent perComponent_[maxComponents];

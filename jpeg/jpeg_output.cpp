@@ -80,7 +80,7 @@ void JpegDecoder::reconstructMcuRow() {
 void JpegDecoder::reconstructFast() {
     const std::int16_t* quant[3] = {};
     for (int c = 0; c < frame_.componentCount && c < 3; ++c) {
-        quant[c] = quantTables_[frame_.components[c].quantSelector];
+        quant[c] = tables_.quantTables[frame_.components[c].quantSelector];
     }
     const std::int16_t* blockQuant[6];
     for (int b = 0; b < layout_.blocksPerMcu; ++b) {

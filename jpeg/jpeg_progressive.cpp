@@ -145,7 +145,7 @@ void JpegDecoder::walkScan() {
 template <typename Routine>
 void JpegDecoder::walkScanWith(Routine routine) {
     const std::int32_t total = mcusPerScanLine_ * mcuRowsInScan_;
-    if (restartInterval_ == 0) {
+    if (tables_.restartInterval == 0) {
         if (walkMcus(routine, 0, total) < total) {
             damage_.dataEndedEarly = true;
         }
@@ -418,7 +418,7 @@ void JpegDecoder::copyPlanesMcuRow() {
             }
             std::int16_t* target = coefficients_ + block * 64;
             std::copy(source, source + 64, target);
-            const std::int16_t* quant = quantTables_[frame_.components[c].quantSelector];
+            const std::int16_t* quant = tables_.quantTables[frame_.components[c].quantSelector];
             for (int k = plane.reach[at]; k >= 0; --k) {
                 std::int16_t& coefficient = target[zigzagToNatural[k]];
                 if (coefficient != 0) {

@@ -81,7 +81,7 @@ void JpegDecoder::startInterval() {
     for (std::uint32_t& predictor : dcPredictor_) {
         predictor = 0;
     }
-    restart_.toGo = restartInterval_;
+    restart_.toGo = tables_.restartInterval;
     restart_.nextNumber = (restart_.nextNumber + 1) & 7;
     endOfBandRun_ = 0;
     primeEntropyReader();

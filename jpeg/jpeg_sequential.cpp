@@ -47,7 +47,7 @@ bool isCorruptDataFailure(JpegError::Code code) {
 }  // namespace
 
 void JpegDecoder::decodeMcuRow() {
-    if (restartInterval_ == 0 || restart_.dataEnded) {
+    if (tables_.restartInterval == 0 || restart_.dataEnded) {
         decodeMcus(0, mcusPerScanLine_);
         return;
     }
@@ -123,7 +123,7 @@ Reader JpegDecoder::decodeMcusWith(Reader reader, int first, int count) {
             const int c = mcuMembership_[b];
             std::int16_t* coefficients = coefficientBase + block * 64;
             const int oldExtent = extents[block];
-            const std::int16_t* quant = quantTables_[frame_.components[c].quantSelector];
+            const std::int16_t* quant = tables_.quantTables[frame_.components[c].quantSelector];
 
             if (oldExtent > 1) {
                 std::memset(coefficients, 0, 64 * sizeof(std::int16_t));
