@@ -1,4 +1,4 @@
-// Public operations of the decoder and its error exit.
+// Public operations of the decoder, its error exit, and the first scan of a sequential frame.
 #include "jpeg/jpeg_decoder.h"
 
 #include "jpeg/decode_failure.h"
@@ -76,9 +76,7 @@ void JpegDecoder::fail(JpegError::Code code) {
     input_.releaseStream();
     pool_.freeAll();
     tables_.forgetPoolBlocks();
-    for (DecodingTable*& table : decodingTables_) {
-        table = nullptr;
-    }
+    scan_.forgetPoolBlocks();
     for (CoefficientPlanes& plane : planes_) {
         plane = {};
     }
@@ -87,4 +85,21 @@ void JpegDecoder::fail(JpegError::Code code) {
     coefficientExtent_ = nullptr;
     blockCoefficients_ = nullptr;
     colour_ = nullptr;
+}
+
+void JpegDecoder::setUpSequentialScan() {
+    if (readMarker() != 0xDA) {
+        raiseDecodeFailure(JpegError::unexpectedMarker);
+    }
+    parseScanHeader();
+    // A first scan without every component is one of several: the picture is gathered in
+    // whole-image planes from all of them before any row is formed.
+    for (int c = 0; c < frame_.componentCount; ++c) {
+        bool inScan = false;
+        for (int i = 0; i < scan_.scanComponentCount; ++i) {
+            inScan = inScan || scan_.scanComponents[i] == c;
+        }
+        coefficientsFromPlanes_ = coefficientsFromPlanes_ || !inScan;
+    }
+    setUpScan();
 }

@@ -13,6 +13,7 @@
 #include "jpeg/huffman_decoding_table.h"
 #include "jpeg/input_buffer.h"
 #include "jpeg/jpeg_frame.h"
+#include "jpeg/jpeg_scan.h"
 #include "jpeg/jpeg_tables.h"
 #include "jpeg/jpeg_errors.h"
 #include "jpeg/jpeg_input_stream.h"
@@ -24,14 +25,6 @@ struct JpegDamage {
     bool dataEndedEarly = false;       // a scan's data ended before its last MCU
     bool endMarkerMissing = false;     // the input ended before an end-of-image marker
     std::int32_t intervalsFilled = 0;  // restart intervals filled for corrupt or missing data
-};
-
-// A frame component's part in the scan being decoded: its Td and Ta + 4, and its block grid.
-struct JpegScanComponent {
-    std::int32_t dcSelector = 0;
-    std::int32_t acSelector = 0;
-    std::int32_t widthInBlocks = 0;
-    std::int32_t heightInBlocks = 0;
 };
 
 class JpegDecoder {
@@ -73,7 +66,7 @@ public:
 
 private:
     static constexpr int maxComponents = JpegFrame::maxComponents;
-    static constexpr int maxBlocksInMcu = 10;
+    static constexpr int maxBlocksInMcu = JpegScan::maxBlocksInMcu;
     static constexpr int maxBlocksPerMcuRow = 6144;
 
     // The whole-image coefficients of one component, for frames whose scans each carry only a
@@ -93,8 +86,9 @@ private:
         bool dataEnded = false;            // the scan's data ended: no restart markers follow
     };
 
-    // Error exit (jpeg_decoder.cpp).
+    // Error exit and the first scan of a sequential frame (jpeg_decoder.cpp).
     void fail(JpegError::Code code);
+    void setUpSequentialScan();  // reads the first scan header, then setUpScan
 
     // The frame (jpeg_frame.cpp).
     void findStartOfImage();
@@ -107,7 +101,7 @@ private:
     void parseRestartInterval();
     void requireFrameQuantTables();
 
-    // Markers and scan set-up (jpeg_markers.cpp).
+    // The marker loop (jpeg_markers.cpp).
     std::uint32_t getHeaderBits(int n) { return header_.get(input_, n); }
     // With `afterScanData`, restart markers are passed over: one after a scan's last interval
     // carries nothing.
@@ -115,14 +109,17 @@ private:
     // The marker readMarker just returned came from the input, not from past its end.
     bool markerWasInInput() const;
     void skipSegment();
+    void resetScanState();
+
+    // The scan (jpeg_scan.cpp).
     void parseScanHeader();
     void computeScanGeometry();
     void checkScanTables();
     void buildScanTables();
     void requireScanQuantTables();
-    void resetScanState();
+    // After the last scan into planes: the output's MCU rows hold every frame component.
+    void useAllFrameComponents();
     void beginScanBits();
-    void setUpSequentialScan();  // reads the first scan header, then setUpScan
     // For the scan header just read: geometry, tables, DC predictors, restart counters and the
     // hand-over to the entropy decoder.
     void setUpScan();
@@ -203,24 +200,9 @@ private:
     JpegFrame frame_;
 
     JpegTables tables_;
+    JpegScan scan_;
 
-    // Tables.
-    DecodingTable* decodingTables_[8] = {};
-
-    // Scan.
-    JpegScanComponent perComponent_[maxComponents];
-    std::int32_t scanComponentCount_ = 0;
-    std::int32_t scanComponents_[maxComponents] = {};
-    std::int32_t spectralStart_ = 0;
-    std::int32_t spectralEnd_ = 63;
-    std::int32_t approxHigh_ = 0;
-    std::int32_t approxLow_ = 0;
-    std::int32_t mcusPerScanLine_ = 0;
-    std::int32_t mcuRowsInScan_ = 0;
-    std::int32_t blocksInMcu_ = 0;
-    std::int32_t mcuMembership_[maxBlocksInMcu] = {};
-    const DecodingTable* blockDcTable_[maxBlocksInMcu] = {};
-    const DecodingTable* blockAcTable_[maxBlocksInMcu] = {};
+    // Entropy state.
     std::uint32_t dcPredictor_[maxComponents] = {};  // wraps; only the low 16 bits are ever used
     RestartState restart_;
     std::int32_t endOfBandRun_ = 0;

@@ -73,11 +73,11 @@ void JpegDecoder::decodeScansIntoPlanes(bool firstScanSetUp) {
     }
     for (;;) {
         if (frame_.progressive) {
-            if (spectralStart_ > spectralEnd_ || spectralEnd_ > 63 || (spectralStart_ == 0 && spectralEnd_ != 0) ||
-                (spectralStart_ > 0 && scanComponentCount_ != 1)) {
+            if (scan_.spectralStart > scan_.spectralEnd || scan_.spectralEnd > 63 || (scan_.spectralStart == 0 && scan_.spectralEnd != 0) ||
+                (scan_.spectralStart > 0 && scan_.scanComponentCount != 1)) {
                 raiseDecodeFailure(JpegError::badProgressiveScan);
             }
-            if (approxHigh_ != 0 && approxLow_ != approxHigh_ - 1) {
+            if (scan_.approxHigh != 0 && scan_.approxLow != scan_.approxHigh - 1) {
                 raiseDecodeFailure(JpegError::badSuccessiveApproximation);
             }
         }
@@ -94,12 +94,7 @@ void JpegDecoder::decodeScansIntoPlanes(bool firstScanSetUp) {
         parseScanHeader();
         setUpScan();
     }
-    // The output walks all components in frame order.
-    scanComponentCount_ = frame_.componentCount;
-    for (int c = 0; c < frame_.componentCount; ++c) {
-        scanComponents_[c] = c;
-    }
-    computeScanGeometry();
+    useAllFrameComponents();
 }
 
 bool JpegDecoder::scanCarriesNoData() {
@@ -131,11 +126,11 @@ void JpegDecoder::walkScan() {
     using Reader = JpegEntropyBitReader64;
     if (!frame_.progressive) {
         walkScanWith([this](Reader& r, int c, int x, int y) { decodeSequentialBlock(r, c, x, y); });
-    } else if (spectralStart_ == 0 && approxHigh_ == 0) {
+    } else if (scan_.spectralStart == 0 && scan_.approxHigh == 0) {
         walkScanWith([this](Reader& r, int c, int x, int y) { decodeDcFirst(r, c, x, y); });
-    } else if (spectralStart_ == 0) {
+    } else if (scan_.spectralStart == 0) {
         walkScanWith([this](Reader& r, int c, int x, int y) { decodeDcRefine(r, c, x, y); });
-    } else if (approxHigh_ == 0) {
+    } else if (scan_.approxHigh == 0) {
         walkScanWith([this](Reader& r, int c, int x, int y) { decodeAcFirst(r, c, x, y); });
     } else {
         walkScanWith([this](Reader& r, int c, int x, int y) { decodeAcRefine(r, c, x, y); });
@@ -144,7 +139,7 @@ void JpegDecoder::walkScan() {
 
 template <typename Routine>
 void JpegDecoder::walkScanWith(Routine routine) {
-    const std::int32_t total = mcusPerScanLine_ * mcuRowsInScan_;
+    const std::int32_t total = scan_.mcusPerScanLine * scan_.mcuRowsInScan;
     if (tables_.restartInterval == 0) {
         if (walkMcus(routine, 0, total) < total) {
             damage_.dataEndedEarly = true;
@@ -180,12 +175,12 @@ void JpegDecoder::walkScanWith(Routine routine) {
 
 template <typename Routine>
 std::int32_t JpegDecoder::walkMcus(Routine routine, std::int32_t first, std::int32_t end) {
-    const bool acFirst = frame_.progressive && spectralStart_ > 0 && approxHigh_ == 0;
+    const bool acFirst = frame_.progressive && scan_.spectralStart > 0 && scan_.approxHigh == 0;
     JpegEntropyBitReader64 reader = entropy64_;
     reader.hold(input_);
     std::int32_t mcu = first;
-    int row = first / mcusPerScanLine_;
-    int column = first % mcusPerScanLine_;
+    int row = first / scan_.mcusPerScanLine;
+    int column = first % scan_.mcusPerScanLine;
     while (mcu < end) {
         if (acFirst && endOfBandRun_ > 0) {
             // Blocks inside an end-of-band run take nothing from a first AC scan (of one
@@ -194,8 +189,8 @@ std::int32_t JpegDecoder::walkMcus(Routine routine, std::int32_t first, std::int
             endOfBandRun_ -= skipped;
             mcu += skipped;
             column += skipped;
-            row += column / mcusPerScanLine_;
-            column %= mcusPerScanLine_;
+            row += column / scan_.mcusPerScanLine;
+            column %= scan_.mcusPerScanLine;
             continue;
         }
         // A block outside an end-of-band run needs bits; with only fill left, the scan's data
@@ -207,11 +202,11 @@ std::int32_t JpegDecoder::walkMcus(Routine routine, std::int32_t first, std::int
                 break;
             }
         }
-        if (scanComponentCount_ == 1) {
-            routine(reader, scanComponents_[0], column, row);
+        if (scan_.scanComponentCount == 1) {
+            routine(reader, scan_.scanComponents[0], column, row);
         } else {
-            for (int i = 0; i < scanComponentCount_; ++i) {
-                const int c = scanComponents_[i];
+            for (int i = 0; i < scan_.scanComponentCount; ++i) {
+                const int c = scan_.scanComponents[i];
                 const int h = frame_.components[c].hSamp;
                 const int v = frame_.components[c].vSamp;
                 for (int dy = 0; dy < v; ++dy) {
@@ -222,7 +217,7 @@ std::int32_t JpegDecoder::walkMcus(Routine routine, std::int32_t first, std::int
             }
         }
         ++mcu;
-        if (++column == mcusPerScanLine_) {
+        if (++column == scan_.mcusPerScanLine) {
             column = 0;
             ++row;
         }
@@ -236,14 +231,14 @@ void JpegDecoder::decodeDcFirst(JpegEntropyBitReader64& reader, int c, int x, in
     CoefficientPlanes& plane = planes_[c];
     const std::size_t at = blockIndex(plane, x, y);
     reader.ensure(input_);  // a DC symbol and its value: at most 32 bits
-    const int size = decodeSymbol(*decodingTables_[perComponent_[c].dcSelector], reader, input_);
+    const int size = decodeSymbol(*scan_.decodingTables[scan_.perComponent[c].dcSelector], reader, input_);
     if (size > 16) {
         raiseDecodeFailure(JpegError::dcSizeOver16);
     }
     if (size != 0) {
         dcPredictor_[c] += static_cast<std::uint32_t>(extendValue(reader.get(input_, size), size));
     }
-    plane.blocks[at * 64] = low16(dcPredictor_[c] << approxLow_);
+    plane.blocks[at * 64] = low16(dcPredictor_[c] << scan_.approxLow);
 }
 
 void JpegDecoder::decodeDcRefine(JpegEntropyBitReader64& reader, int c, int x, int y) {
@@ -253,7 +248,7 @@ void JpegDecoder::decodeDcRefine(JpegEntropyBitReader64& reader, int c, int x, i
         return;
     }
     std::int16_t& entry = plane.blocks[blockIndex(plane, x, y) * 64];
-    entry = low16(static_cast<std::uint16_t>(entry) | (1u << approxLow_));
+    entry = low16(static_cast<std::uint16_t>(entry) | (1u << scan_.approxLow));
 }
 
 void JpegDecoder::decodeAcFirst(JpegEntropyBitReader64& reader, int c, int x, int y) {
@@ -265,15 +260,15 @@ void JpegDecoder::decodeAcFirst(JpegEntropyBitReader64& reader, int c, int x, in
     const std::size_t at = blockIndex(plane, x, y);
     std::int16_t* block = plane.blocks + at * 64;
     std::uint8_t& reach = plane.reach[at];
-    const DecodingTable& table = *decodingTables_[perComponent_[c].acSelector];
-    for (int k = spectralStart_; k <= spectralEnd_;) {
+    const DecodingTable& table = *scan_.decodingTables[scan_.perComponent[c].acSelector];
+    for (int k = scan_.spectralStart; k <= scan_.spectralEnd;) {
         reader.ensure(input_);  // a symbol and its value or run bits: at most 32 bits
         const int rs = decodeSymbol(table, reader, input_);
         const int r = rs >> 4;
         const int s = rs & 15;
         if (s != 0) {
             k = afterZeroRun(k, r);
-            block[zigzagToNatural[k]] = low16(shiftedValue(extendValue(reader.get(input_, s), s), approxLow_));
+            block[zigzagToNatural[k]] = low16(shiftedValue(extendValue(reader.get(input_, s), s), scan_.approxLow));
             reach = std::max<std::uint8_t>(reach, static_cast<std::uint8_t>(k));
             ++k;
         } else if (r == 15) {
@@ -290,8 +285,8 @@ void JpegDecoder::decodeAcRefine(JpegEntropyBitReader64& reader, int c, int x, i
     const std::size_t at = blockIndex(plane, x, y);
     std::int16_t* block = plane.blocks + at * 64;
     std::uint8_t& reach = plane.reach[at];
-    const std::int32_t plus = 1 << approxLow_;
-    const std::int32_t minus = static_cast<std::int32_t>(shiftedValue(-1, approxLow_));
+    const std::int32_t plus = 1 << scan_.approxLow;
+    const std::int32_t minus = static_cast<std::int32_t>(shiftedValue(-1, scan_.approxLow));
     // A correction bit refines a coefficient that already has a value.
     auto refine = [&](std::int16_t& coefficient) {
         reader.ensure(input_, 1);
@@ -299,10 +294,10 @@ void JpegDecoder::decodeAcRefine(JpegEntropyBitReader64& reader, int c, int x, i
             coefficient = low16(static_cast<std::uint32_t>(coefficient + (coefficient >= 0 ? plus : minus)));
         }
     };
-    int k = spectralStart_;
+    int k = scan_.spectralStart;
     if (endOfBandRun_ == 0) {
-        const DecodingTable& table = *decodingTables_[perComponent_[c].acSelector];
-        while (k <= spectralEnd_) {
+        const DecodingTable& table = *scan_.decodingTables[scan_.perComponent[c].acSelector];
+        while (k <= scan_.spectralEnd) {
             reader.ensure(input_);  // a symbol and its bit or run bits: at most 32 bits
             const int rs = decodeSymbol(table, reader, input_);
             int r = rs >> 4;
@@ -320,7 +315,7 @@ void JpegDecoder::decodeAcRefine(JpegEntropyBitReader64& reader, int c, int x, i
             }
             // Up to the new value's place: values already there take a correction bit, zeros
             // count the run down. Past the block's reach there are only zeros, counted at once.
-            const int lastValue = std::min<int>(spectralEnd_, reach);
+            const int lastValue = std::min<int>(scan_.spectralEnd, reach);
             while (k <= lastValue) {
                 std::int16_t& coefficient = block[zigzagToNatural[k]];
                 if (coefficient != 0) {
@@ -333,7 +328,7 @@ void JpegDecoder::decodeAcRefine(JpegEntropyBitReader64& reader, int c, int x, i
                 ++k;
             }
             if (r >= 0) {
-                k = std::min(k + r, spectralEnd_ + 1);
+                k = std::min(k + r, scan_.spectralEnd + 1);
             }
             if (newValue != 0 && k < 64) {
                 block[zigzagToNatural[k]] = low16(static_cast<std::uint32_t>(newValue));
@@ -344,7 +339,7 @@ void JpegDecoder::decodeAcRefine(JpegEntropyBitReader64& reader, int c, int x, i
     }
     if (endOfBandRun_ > 0) {
         // Past the block's reach every coefficient is 0 and takes no correction bit.
-        const int last = std::min<int>(spectralEnd_, reach);
+        const int last = std::min<int>(scan_.spectralEnd, reach);
         for (; k <= last; ++k) {
             std::int16_t& coefficient = block[zigzagToNatural[k]];
             if (coefficient != 0) {
@@ -365,7 +360,7 @@ void JpegDecoder::decodeSequentialBlock(JpegEntropyBitReader64& reader, int c, i
         reach = 0;
     }
     reader.ensure(input_);  // a DC symbol and its value: at most 32 bits
-    const int size = decodeSymbol(*decodingTables_[perComponent_[c].dcSelector], reader, input_);
+    const int size = decodeSymbol(*scan_.decodingTables[scan_.perComponent[c].dcSelector], reader, input_);
     if (size > 16) {
         raiseDecodeFailure(JpegError::dcSizeOver16);
     }
@@ -373,7 +368,7 @@ void JpegDecoder::decodeSequentialBlock(JpegEntropyBitReader64& reader, int c, i
         dcPredictor_[c] += static_cast<std::uint32_t>(extendValue(reader.get(input_, size), size));
     }
     block[0] = low16(dcPredictor_[c]);
-    const DecodingTable& table = *decodingTables_[perComponent_[c].acSelector];
+    const DecodingTable& table = *scan_.decodingTables[scan_.perComponent[c].acSelector];
     for (int k = 1; k < 64;) {
         reader.ensure(input_);  // a symbol and its value or run bits: at most 32 bits
         const int rs = decodeSymbol(table, reader, input_);
@@ -397,18 +392,18 @@ void JpegDecoder::copyPlanesMcuRow() {
     // corner in that component's plane.
     int dx[maxBlocksInMcu];
     int dy[maxBlocksInMcu];
-    for (int b = 0, index = 0; b < blocksInMcu_; ++b) {
-        index = b > 0 && mcuMembership_[b - 1] == mcuMembership_[b] ? index + 1 : 0;
-        const int h = blocksInMcu_ == 1 ? 1 : frame_.components[mcuMembership_[b]].hSamp;
+    for (int b = 0, index = 0; b < scan_.blocksInMcu; ++b) {
+        index = b > 0 && scan_.mcuMembership[b - 1] == scan_.mcuMembership[b] ? index + 1 : 0;
+        const int h = scan_.blocksInMcu == 1 ? 1 : frame_.components[scan_.mcuMembership[b]].hSamp;
         dx[b] = index % h;
         dy[b] = index / h;
     }
     int block = 0;
-    for (int mcu = 0; mcu < mcusPerScanLine_; ++mcu) {
-        for (int b = 0; b < blocksInMcu_; ++b, ++block) {
-            const int c = mcuMembership_[b];
+    for (int mcu = 0; mcu < scan_.mcusPerScanLine; ++mcu) {
+        for (int b = 0; b < scan_.blocksInMcu; ++b, ++block) {
+            const int c = scan_.mcuMembership[b];
             const CoefficientPlanes& plane = planes_[c];
-            const int h = blocksInMcu_ == 1 ? 1 : frame_.components[c].hSamp;
+            const int h = scan_.blocksInMcu == 1 ? 1 : frame_.components[c].hSamp;
             const std::size_t at = blockIndex(plane, mcu * h + dx[b], planeRow_[c] + dy[b]);
             const std::int16_t* source = plane.blocks + at * 64;
             coefficientExtent_[block] = plane.reach[at] == 0 ? 1 : 64;
@@ -428,6 +423,6 @@ void JpegDecoder::copyPlanesMcuRow() {
         }
     }
     for (int c = 0; c < frame_.componentCount; ++c) {
-        planeRow_[c] += scanComponentCount_ == 1 ? 1 : frame_.components[c].vSamp;
+        planeRow_[c] += scan_.scanComponentCount == 1 ? 1 : frame_.components[c].vSamp;
     }
 }

@@ -20,7 +20,7 @@ template <typename Reader>
 void JpegDecoder::decodeDcDifference(Reader& reader, JpegInputBuffer& input, int b, int c) {
     reader.ensure(input);
     // A DC table's sizes read as symbols of run 0 in the one-step table.
-    const DecodingTable& dc = *blockDcTable_[b];
+    const DecodingTable& dc = *scan_.blockDcTable[b];
     const std::int32_t fastDc = dc.fastAc[reader.peek16() >> (16 - fastAcBits)];
     if ((fastDc & (fastAcInSteps | fastAcRunField)) == 0) {
         reader.consume(input, fastDc & 63);
@@ -48,19 +48,19 @@ bool isCorruptDataFailure(JpegError::Code code) {
 
 void JpegDecoder::decodeMcuRow() {
     if (tables_.restartInterval == 0 || restart_.dataEnded) {
-        decodeMcus(0, mcusPerScanLine_);
+        decodeMcus(0, scan_.mcusPerScanLine);
         return;
     }
-    for (int mcu = 0; mcu < mcusPerScanLine_;) {
+    for (int mcu = 0; mcu < scan_.mcusPerScanLine;) {
         if (restart_.toGo == 0) {
             processRestart();
             if (restart_.dataEnded) {
                 // Decoded on from the end of the data, as a picture without restarts is.
-                decodeMcus(mcu, mcusPerScanLine_ - mcu);
+                decodeMcus(mcu, scan_.mcusPerScanLine - mcu);
                 return;
             }
         }
-        const int count = std::min(restart_.toGo, mcusPerScanLine_ - mcu);
+        const int count = std::min(restart_.toGo, scan_.mcusPerScanLine - mcu);
         if (restart_.intervalWithoutData) {
             clearMcus(mcu, count);
             restart_.toGo -= count;
@@ -91,8 +91,8 @@ void JpegDecoder::decodeIntervalPart(int first, int count) {
 }
 
 void JpegDecoder::clearMcus(int first, int count) {
-    const int firstBlock = first * blocksInMcu_;
-    const int blocks = count * blocksInMcu_;
+    const int firstBlock = first * scan_.blocksInMcu;
+    const int blocks = count * scan_.blocksInMcu;
     std::memset(coefficients_ + static_cast<std::ptrdiff_t>(firstBlock) * 64, 0, static_cast<std::size_t>(blocks) * 64 * sizeof(std::int16_t));
     for (int b = firstBlock; b < firstBlock + blocks; ++b) {
         coefficientExtent_[b] = 1;
@@ -114,13 +114,13 @@ void JpegDecoder::decodeMcus(int first, int count) {
 template <typename Reader, bool scaled>
 Reader JpegDecoder::decodeMcusWith(Reader reader, int first, int count) {
     JpegInputBuffer& input = input_;
-    const int blocksInMcu = blocksInMcu_;
+    const int blocksInMcu = scan_.blocksInMcu;
     std::int16_t* const coefficientBase = coefficients_;
     std::int32_t* const extents = coefficientExtent_;
     int block = first * blocksInMcu;
     for (int mcu = 0; mcu < count; ++mcu) {
         for (int b = 0; b < blocksInMcu; ++b, ++block) {
-            const int c = mcuMembership_[b];
+            const int c = scan_.mcuMembership[b];
             std::int16_t* coefficients = coefficientBase + block * 64;
             const int oldExtent = extents[block];
             const std::int16_t* quant = tables_.quantTables[frame_.components[c].quantSelector];
@@ -132,7 +132,7 @@ Reader JpegDecoder::decodeMcusWith(Reader reader, int first, int count) {
             coefficients[0] = scaled ? low16(dcPredictor_[c])
                                      : low16(dcPredictor_[c] * static_cast<std::uint32_t>(quant[0]));
 
-            const DecodingTable& ac = *blockAcTable_[b];
+            const DecodingTable& ac = *scan_.blockAcTable[b];
             int k = 1;
             while (k < 64) {
                 reader.ensure(input);
@@ -205,7 +205,7 @@ inline void clearBlock(std::int16_t* coefficients) {
 
 JpegEntropyBitReader64 JpegDecoder::decodeMcusFast(JpegEntropyBitReader64 reader, int first, int count) {
     JpegInputBuffer& input = input_;
-    const int blocksInMcu = blocksInMcu_;
+    const int blocksInMcu = scan_.blocksInMcu;
     std::int16_t* coefficients = coefficients_ + static_cast<std::ptrdiff_t>(first) * blocksInMcu * 64;
     std::int32_t* extent = coefficientExtent_ + first * blocksInMcu;
     // A failure leaves the buffer's cursor where the reader was last held or released: at or
@@ -216,11 +216,11 @@ JpegEntropyBitReader64 JpegDecoder::decodeMcusFast(JpegEntropyBitReader64 reader
             if (*extent > 1) {
                 clearBlock(coefficients);
             }
-            const int c = mcuMembership_[b];
+            const int c = scan_.mcuMembership[b];
             decodeDcDifference(reader, input, b, c);
             coefficients[0] = low16(dcPredictor_[c]);
 
-            const DecodingTable& ac = *blockAcTable_[b];
+            const DecodingTable& ac = *scan_.blockAcTable[b];
             int k = 1;
             do {
                 // A symbol decoded in steps takes up to 32 bits: it tops up again below.
