@@ -8,24 +8,16 @@
 
 #include "jpeg/block_pool.h"
 #include "jpeg/colour_tables.h"
-#include "jpeg/entropy_bit_readers.h"
 #include "jpeg/header_bit_reader.h"
 #include "jpeg/huffman_decoding_table.h"
 #include "jpeg/input_buffer.h"
+#include "jpeg/jpeg_entropy_state.h"
 #include "jpeg/jpeg_frame.h"
 #include "jpeg/jpeg_scan.h"
 #include "jpeg/jpeg_tables.h"
 #include "jpeg/jpeg_errors.h"
 #include "jpeg/jpeg_input_stream.h"
 #include "jpeg/output_layout.h"
-
-// What the decoder passed over to deliver a whole picture from cut or damaged data. A picture
-// decoded with any of these is complete in size; the parts named here are filled.
-struct JpegDamage {
-    bool dataEndedEarly = false;       // a scan's data ended before its last MCU
-    bool endMarkerMissing = false;     // the input ended before an end-of-image marker
-    std::int32_t intervalsFilled = 0;  // restart intervals filled for corrupt or missing data
-};
 
 class JpegDecoder {
 public:
@@ -58,7 +50,7 @@ public:
     bool fastPath() const { return fastPath_; }
     std::int32_t bytesConsumed() const { return input_.bytesConsumed(); }
     // Complete once the last row was delivered (progressive frames: once started).
-    const JpegDamage& damage() const { return damage_; }
+    const JpegDamage& damage() const { return entropy_.damage; }
 
     // Scans that carry data, at most, in one frame; real pictures use about ten. Each scan may
     // walk the whole image, so this bounds the work a short file can ask for.
@@ -76,14 +68,6 @@ private:
         std::uint8_t* reach = nullptr;   // per block: highest zig-zag position of a non-zero AC value, 0 for none
         std::int32_t widthInBlocks = 0;
         std::int32_t heightInBlocks = 0;
-    };
-
-    // Restart intervals of the scan being decoded.
-    struct RestartState {
-        std::int32_t toGo = 0;             // MCUs left in the current interval
-        std::int32_t nextNumber = 0;       // n of the RSTn expected next
-        bool intervalWithoutData = false;  // the rest of the current interval is filled, not decoded
-        bool dataEnded = false;            // the scan's data ended: no restart markers follow
     };
 
     // Error exit and the first scan of a sequential frame (jpeg_decoder.cpp).
@@ -109,7 +93,6 @@ private:
     // The marker readMarker just returned came from the input, not from past its end.
     bool markerWasInInput() const;
     void skipSegment();
-    void resetScanState();
 
     // The scan (jpeg_scan.cpp).
     void parseScanHeader();
@@ -144,7 +127,10 @@ private:
     // ran out before the decoder was done with it.
     bool fillWasDecoded(int bitsHeld) const { return 8 * input_.fillServed() > bitsHeld; }
 
-    // Restart intervals (jpeg_restarts.cpp).
+    // The entropy state: its reset at each scan, the reader choice, and restart intervals
+    // (jpeg_entropy_state.cpp).
+    void resetEntropyState();
+    void chooseReader();
     // At the end of an interval: finds the next marker and resynchronises on it (see there).
     void processRestart();
     void startInterval();
@@ -193,20 +179,11 @@ private:
     JpegInputBuffer input_;
     JpegBlockPool pool_;
     JpegHeaderBitReader header_;
-    JpegEntropyBitReader32 entropy32_;
-    JpegEntropyBitReader64 entropy64_;
-    bool wideReader_ = false;
 
     JpegFrame frame_;
-
     JpegTables tables_;
     JpegScan scan_;
-
-    // Entropy state.
-    std::uint32_t dcPredictor_[maxComponents] = {};  // wraps; only the low 16 bits are ever used
-    RestartState restart_;
-    std::int32_t endOfBandRun_ = 0;
-    JpegDamage damage_;
+    JpegEntropyState entropy_;
 
     // Whole-image planes: the output's MCU rows come from them instead of from one sequential
     // scan that holds every component.

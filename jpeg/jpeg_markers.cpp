@@ -63,15 +63,3 @@ void JpegDecoder::skipSegment() {
         getHeaderBits(8);
     }
 }
-
-void JpegDecoder::resetScanState() {
-    for (std::uint32_t& predictor : dcPredictor_) {
-        predictor = 0;
-    }
-    endOfBandRun_ = 0;
-    restart_ = {};
-    if (tables_.restartInterval != 0) {
-        restart_.toGo = tables_.restartInterval;
-    }
-}
-

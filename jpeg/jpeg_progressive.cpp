@@ -85,7 +85,7 @@ void JpegDecoder::decodeScansIntoPlanes(bool firstScanSetUp) {
         header_.prime(input_);
         const int marker = readMarker(true);
         if (marker == 0xD9) {
-            damage_.endMarkerMissing = !markerWasInInput();
+            entropy_.damage.endMarkerMissing = !markerWasInInput();
             break;
         }
         if (marker != 0xDA) {
@@ -99,7 +99,7 @@ void JpegDecoder::decodeScansIntoPlanes(bool firstScanSetUp) {
 
 bool JpegDecoder::scanCarriesNoData() {
     // Only fill in the freshly primed reader: the scan starts at a marker or the input's end.
-    if (!scanDataUsedUp(entropy64_.bitsHeld())) {
+    if (!scanDataUsedUp(entropy_.reader64.bitsHeld())) {
         return false;
     }
     if (input_.exhausted()) {
@@ -142,33 +142,33 @@ void JpegDecoder::walkScanWith(Routine routine) {
     const std::int32_t total = scan_.mcusPerScanLine * scan_.mcuRowsInScan;
     if (tables_.restartInterval == 0) {
         if (walkMcus(routine, 0, total) < total) {
-            damage_.dataEndedEarly = true;
+            entropy_.damage.dataEndedEarly = true;
         }
         return;
     }
     for (std::int32_t mcu = 0; mcu < total;) {
-        if (restart_.toGo == 0) {
+        if (entropy_.restart.toGo == 0) {
             processRestart();
-            if (restart_.dataEnded) {
+            if (entropy_.restart.dataEnded) {
                 return;  // the rest of the scan has no data
             }
         }
-        const std::int32_t end = std::min(total, mcu + restart_.toGo);
-        if (!restart_.intervalWithoutData) {
+        const std::int32_t end = std::min(total, mcu + entropy_.restart.toGo);
+        if (!entropy_.restart.intervalWithoutData) {
             try {
                 // Data that runs out inside an interval leaves its rest unchanged; the marker
                 // after it is sought all the same.
                 if (walkMcus(routine, mcu, end) < end) {
-                    ++damage_.intervalsFilled;
+                    ++entropy_.damage.intervalsFilled;
                 }
             } catch (const JpegDecodeFailure& failure) {
                 if (failure.code != JpegError::badCoefficientData && failure.code != JpegError::dcSizeOver16) {
                     throw;
                 }
-                ++damage_.intervalsFilled;
+                ++entropy_.damage.intervalsFilled;
             }
         }
-        restart_.toGo -= end - mcu;
+        entropy_.restart.toGo -= end - mcu;
         mcu = end;
     }
 }
@@ -176,17 +176,17 @@ void JpegDecoder::walkScanWith(Routine routine) {
 template <typename Routine>
 std::int32_t JpegDecoder::walkMcus(Routine routine, std::int32_t first, std::int32_t end) {
     const bool acFirst = frame_.progressive && scan_.spectralStart > 0 && scan_.approxHigh == 0;
-    JpegEntropyBitReader64 reader = entropy64_;
+    JpegEntropyBitReader64 reader = entropy_.reader64;
     reader.hold(input_);
     std::int32_t mcu = first;
     int row = first / scan_.mcusPerScanLine;
     int column = first % scan_.mcusPerScanLine;
     while (mcu < end) {
-        if (acFirst && endOfBandRun_ > 0) {
+        if (acFirst && entropy_.endOfBandRun > 0) {
             // Blocks inside an end-of-band run take nothing from a first AC scan (of one
             // component: an MCU is one block), so the run is passed over at once.
-            const std::int32_t skipped = std::min(endOfBandRun_, end - mcu);
-            endOfBandRun_ -= skipped;
+            const std::int32_t skipped = std::min(entropy_.endOfBandRun, end - mcu);
+            entropy_.endOfBandRun -= skipped;
             mcu += skipped;
             column += skipped;
             row += column / scan_.mcusPerScanLine;
@@ -196,7 +196,7 @@ std::int32_t JpegDecoder::walkMcus(Routine routine, std::int32_t first, std::int
         // A block outside an end-of-band run needs bits; with only fill left, the scan's data
         // has run out. (Blocks inside a run of a refinement scan take bits only for the values
         // they already have, and are walked.)
-        if (endOfBandRun_ == 0) {
+        if (entropy_.endOfBandRun == 0) {
             reader.ensure(input_, 1);  // the check needs a bit in hand
             if (scanDataUsedUp(reader.bitsHeld())) {
                 break;
@@ -223,7 +223,7 @@ std::int32_t JpegDecoder::walkMcus(Routine routine, std::int32_t first, std::int
         }
     }
     reader.release(input_);
-    entropy64_ = reader;
+    entropy_.reader64 = reader;
     return mcu;
 }
 
@@ -236,9 +236,9 @@ void JpegDecoder::decodeDcFirst(JpegEntropyBitReader64& reader, int c, int x, in
         raiseDecodeFailure(JpegError::dcSizeOver16);
     }
     if (size != 0) {
-        dcPredictor_[c] += static_cast<std::uint32_t>(extendValue(reader.get(input_, size), size));
+        entropy_.dcPredictor[c] += static_cast<std::uint32_t>(extendValue(reader.get(input_, size), size));
     }
-    plane.blocks[at * 64] = low16(dcPredictor_[c] << scan_.approxLow);
+    plane.blocks[at * 64] = low16(entropy_.dcPredictor[c] << scan_.approxLow);
 }
 
 void JpegDecoder::decodeDcRefine(JpegEntropyBitReader64& reader, int c, int x, int y) {
@@ -252,8 +252,8 @@ void JpegDecoder::decodeDcRefine(JpegEntropyBitReader64& reader, int c, int x, i
 }
 
 void JpegDecoder::decodeAcFirst(JpegEntropyBitReader64& reader, int c, int x, int y) {
-    if (endOfBandRun_ > 0) {
-        --endOfBandRun_;
+    if (entropy_.endOfBandRun > 0) {
+        --entropy_.endOfBandRun;
         return;
     }
     CoefficientPlanes& plane = planes_[c];
@@ -274,7 +274,7 @@ void JpegDecoder::decodeAcFirst(JpegEntropyBitReader64& reader, int c, int x, in
         } else if (r == 15) {
             k = afterSixteenZeros(k);
         } else {
-            endOfBandRun_ = endOfBandRunLength(r, reader, input_) - 1;
+            entropy_.endOfBandRun = endOfBandRunLength(r, reader, input_) - 1;
             return;
         }
     }
@@ -295,7 +295,7 @@ void JpegDecoder::decodeAcRefine(JpegEntropyBitReader64& reader, int c, int x, i
         }
     };
     int k = scan_.spectralStart;
-    if (endOfBandRun_ == 0) {
+    if (entropy_.endOfBandRun == 0) {
         const DecodingTable& table = *scan_.decodingTables[scan_.perComponent[c].acSelector];
         while (k <= scan_.spectralEnd) {
             reader.ensure(input_);  // a symbol and its bit or run bits: at most 32 bits
@@ -307,7 +307,7 @@ void JpegDecoder::decodeAcRefine(JpegEntropyBitReader64& reader, int c, int x, i
                 newValue = reader.get(input_, 1) != 0 ? plus : minus;
             } else if (s == 0) {
                 if (r != 15) {
-                    endOfBandRun_ = endOfBandRunLength(r, reader, input_);
+                    entropy_.endOfBandRun = endOfBandRunLength(r, reader, input_);
                     break;
                 }
             } else {
@@ -337,7 +337,7 @@ void JpegDecoder::decodeAcRefine(JpegEntropyBitReader64& reader, int c, int x, i
             ++k;
         }
     }
-    if (endOfBandRun_ > 0) {
+    if (entropy_.endOfBandRun > 0) {
         // Past the block's reach every coefficient is 0 and takes no correction bit.
         const int last = std::min<int>(scan_.spectralEnd, reach);
         for (; k <= last; ++k) {
@@ -346,7 +346,7 @@ void JpegDecoder::decodeAcRefine(JpegEntropyBitReader64& reader, int c, int x, i
                 refine(coefficient);
             }
         }
-        --endOfBandRun_;
+        --entropy_.endOfBandRun;
     }
 }
 
@@ -365,9 +365,9 @@ void JpegDecoder::decodeSequentialBlock(JpegEntropyBitReader64& reader, int c, i
         raiseDecodeFailure(JpegError::dcSizeOver16);
     }
     if (size != 0) {
-        dcPredictor_[c] += static_cast<std::uint32_t>(extendValue(reader.get(input_, size), size));
+        entropy_.dcPredictor[c] += static_cast<std::uint32_t>(extendValue(reader.get(input_, size), size));
     }
-    block[0] = low16(dcPredictor_[c]);
+    block[0] = low16(entropy_.dcPredictor[c]);
     const DecodingTable& table = *scan_.decodingTables[scan_.perComponent[c].acSelector];
     for (int k = 1; k < 64;) {
         reader.ensure(input_);  // a symbol and its value or run bits: at most 32 bits

@@ -156,9 +156,7 @@ void JpegDecoder::setUpScan() {
     checkScanTables();
     buildScanTables();
     requireScanQuantTables();
-    resetScanState();
-    // Scans into planes always read through the 64-bit reader (the same bits as the 32-bit one),
-    // sequential rows on the fast path only.
-    wideReader_ = fastPath_ || coefficientsFromPlanes_;
+    resetEntropyState();
+    chooseReader();
     beginScanBits();
 }

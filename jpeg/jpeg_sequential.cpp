@@ -24,7 +24,7 @@ void JpegDecoder::decodeDcDifference(Reader& reader, JpegInputBuffer& input, int
     const std::int32_t fastDc = dc.fastAc[reader.peek16() >> (16 - fastAcBits)];
     if ((fastDc & (fastAcInSteps | fastAcRunField)) == 0) {
         reader.consume(input, fastDc & 63);
-        dcPredictor_[c] += static_cast<std::uint32_t>(fastDc >> 16);
+        entropy_.dcPredictor[c] += static_cast<std::uint32_t>(fastDc >> 16);
         return;
     }
     const int dcSize = decodeSymbol(dc, reader, input);
@@ -32,7 +32,7 @@ void JpegDecoder::decodeDcDifference(Reader& reader, JpegInputBuffer& input, int
         raiseDecodeFailure(JpegError::dcSizeOver16);
     }
     if (dcSize != 0) {
-        dcPredictor_[c] += static_cast<std::uint32_t>(extendValue(reader.get(input, dcSize), dcSize));
+        entropy_.dcPredictor[c] += static_cast<std::uint32_t>(extendValue(reader.get(input, dcSize), dcSize));
     }
 }
 
@@ -47,23 +47,23 @@ bool isCorruptDataFailure(JpegError::Code code) {
 }  // namespace
 
 void JpegDecoder::decodeMcuRow() {
-    if (tables_.restartInterval == 0 || restart_.dataEnded) {
+    if (tables_.restartInterval == 0 || entropy_.restart.dataEnded) {
         decodeMcus(0, scan_.mcusPerScanLine);
         return;
     }
     for (int mcu = 0; mcu < scan_.mcusPerScanLine;) {
-        if (restart_.toGo == 0) {
+        if (entropy_.restart.toGo == 0) {
             processRestart();
-            if (restart_.dataEnded) {
+            if (entropy_.restart.dataEnded) {
                 // Decoded on from the end of the data, as a picture without restarts is.
                 decodeMcus(mcu, scan_.mcusPerScanLine - mcu);
                 return;
             }
         }
-        const int count = std::min(restart_.toGo, scan_.mcusPerScanLine - mcu);
-        if (restart_.intervalWithoutData) {
+        const int count = std::min(entropy_.restart.toGo, scan_.mcusPerScanLine - mcu);
+        if (entropy_.restart.intervalWithoutData) {
             clearMcus(mcu, count);
-            restart_.toGo -= count;
+            entropy_.restart.toGo -= count;
         } else {
             decodeIntervalPart(mcu, count);
         }
@@ -72,7 +72,7 @@ void JpegDecoder::decodeMcuRow() {
 }
 
 void JpegDecoder::decodeIntervalPart(int first, int count) {
-    const std::int32_t toGoBefore = restart_.toGo;
+    const std::int32_t toGoBefore = entropy_.restart.toGo;
     try {
         decodeMcus(first, count);
     } catch (const JpegDecodeFailure& failure) {
@@ -82,11 +82,11 @@ void JpegDecoder::decodeIntervalPart(int first, int count) {
         // The loops count the interval down after each MCU they finish: the MCU that failed and
         // the rest of the interval get no data. The next restart marker is sought from the
         // input's position, which is at or before the failing MCU's bytes.
-        const int failed = first + (toGoBefore - restart_.toGo);
+        const int failed = first + (toGoBefore - entropy_.restart.toGo);
         clearMcus(failed, first + count - failed);
-        restart_.toGo = toGoBefore - count;
-        restart_.intervalWithoutData = true;
-        ++damage_.intervalsFilled;
+        entropy_.restart.toGo = toGoBefore - count;
+        entropy_.restart.intervalWithoutData = true;
+        ++entropy_.damage.intervalsFilled;
     }
 }
 
@@ -103,11 +103,11 @@ void JpegDecoder::decodeMcus(int first, int count) {
     // The reader goes in and out by value, so that its state stays in registers across the
     // stores into the coefficient buffer. The wide reader is chosen only on the fast path, which
     // always has the scaled tables.
-    if (wideReader_) {
-        entropy64_ = decodeMcusFast(entropy64_, first, count);
+    if (entropy_.wideReader) {
+        entropy_.reader64 = decodeMcusFast(entropy_.reader64, first, count);
     } else {
-        entropy32_ = scaledDequant_ ? decodeMcusWith<JpegEntropyBitReader32, true>(entropy32_, first, count)
-                                    : decodeMcusWith<JpegEntropyBitReader32, false>(entropy32_, first, count);
+        entropy_.reader32 = scaledDequant_ ? decodeMcusWith<JpegEntropyBitReader32, true>(entropy_.reader32, first, count)
+                                    : decodeMcusWith<JpegEntropyBitReader32, false>(entropy_.reader32, first, count);
     }
 }
 
@@ -129,8 +129,8 @@ Reader JpegDecoder::decodeMcusWith(Reader reader, int first, int count) {
                 std::memset(coefficients, 0, 64 * sizeof(std::int16_t));
             }
             decodeDcDifference(reader, input, b, c);
-            coefficients[0] = scaled ? low16(dcPredictor_[c])
-                                     : low16(dcPredictor_[c] * static_cast<std::uint32_t>(quant[0]));
+            coefficients[0] = scaled ? low16(entropy_.dcPredictor[c])
+                                     : low16(entropy_.dcPredictor[c] * static_cast<std::uint32_t>(quant[0]));
 
             const DecodingTable& ac = *scan_.blockAcTable[b];
             int k = 1;
@@ -172,7 +172,7 @@ Reader JpegDecoder::decodeMcusWith(Reader reader, int first, int count) {
             }
             extents[block] = k;
         }
-        --restart_.toGo;
+        --entropy_.restart.toGo;
     }
     return reader;
 }
@@ -218,7 +218,7 @@ JpegEntropyBitReader64 JpegDecoder::decodeMcusFast(JpegEntropyBitReader64 reader
             }
             const int c = scan_.mcuMembership[b];
             decodeDcDifference(reader, input, b, c);
-            coefficients[0] = low16(dcPredictor_[c]);
+            coefficients[0] = low16(entropy_.dcPredictor[c]);
 
             const DecodingTable& ac = *scan_.blockAcTable[b];
             int k = 1;
@@ -262,7 +262,7 @@ JpegEntropyBitReader64 JpegDecoder::decodeMcusFast(JpegEntropyBitReader64 reader
             }
             *extent = k;
         }
-        --restart_.toGo;
+        --entropy_.restart.toGo;
     }
     reader.release(input);
     return reader;
@@ -271,12 +271,12 @@ JpegEntropyBitReader64 JpegDecoder::decodeMcusFast(JpegEntropyBitReader64 reader
 void JpegDecoder::finishImage() {
     if (!coefficientsFromPlanes_) {
         // Without restarts the rest of a scan whose data ran out decodes from the fill.
-        if (fillWasDecoded(wideReader_ ? entropy64_.bitsHeld() : entropy32_.bitsHeld())) {
-            damage_.dataEndedEarly = true;
+        if (fillWasDecoded(entropy_.wideReader ? entropy_.reader64.bitsHeld() : entropy_.reader32.bitsHeld())) {
+            entropy_.damage.dataEndedEarly = true;
         }
         header_.prime(input_);
         if (readMarker(true) == 0xD9 && !markerWasInInput()) {
-            damage_.endMarkerMissing = true;
+            entropy_.damage.endMarkerMissing = true;
         }
     }
     input_.subtractUnread();

@@ -1,3 +1,6 @@
+// The entropy decoder's state through a scan: set at the scan's start, at each restart interval
+// and where the data ends.
+//
 // Restart intervals: at the end of each interval the decoder looks for the next marker and
 // resynchronises on it, so that cut or damaged data costs the intervals it touches and not the
 // picture.
@@ -14,6 +17,8 @@
 //     unread for the marker loop, and the rest of the scan is decoded from the fill bits as
 //     in a picture without restarts (sequential) or left as earlier scans made it
 //     (coefficient planes).
+#include "jpeg/jpeg_entropy_state.h"
+
 #include "jpeg/jpeg_decoder.h"
 
 namespace {
@@ -24,6 +29,23 @@ constexpr int lastRestartMarker = 0xD7;
 constexpr int intervalsMissingAtMost = 3;
 
 }  // namespace
+
+void JpegDecoder::resetEntropyState() {
+    for (std::uint32_t& predictor : entropy_.dcPredictor) {
+        predictor = 0;
+    }
+    entropy_.endOfBandRun = 0;
+    entropy_.restart = {};
+    if (tables_.restartInterval != 0) {
+        entropy_.restart.toGo = tables_.restartInterval;
+    }
+}
+
+void JpegDecoder::chooseReader() {
+    // Scans into planes always read through the 64-bit reader (the same bits as the 32-bit one),
+    // sequential rows on the fast path only.
+    entropy_.wideReader = fastPath_ || coefficientsFromPlanes_;
+}
 
 int JpegDecoder::findMarkerInData() {
     for (;;) {
@@ -47,50 +69,50 @@ int JpegDecoder::findMarkerInData() {
 }
 
 void JpegDecoder::processRestart() {
-    restart_.intervalWithoutData = false;
+    entropy_.restart.intervalWithoutData = false;
     for (;;) {
         const int marker = findMarkerInData();
-        if (marker == firstRestartMarker + restart_.nextNumber) {
+        if (marker == firstRestartMarker + entropy_.restart.nextNumber) {
             startInterval();
             return;
         }
         if (marker >= firstRestartMarker && marker <= lastRestartMarker) {
-            const int ahead = (marker - firstRestartMarker - restart_.nextNumber) & 7;
+            const int ahead = (marker - firstRestartMarker - entropy_.restart.nextNumber) & 7;
             if (ahead > intervalsMissingAtMost) {
                 continue;
             }
             input_.pushBack(static_cast<std::uint8_t>(marker));
             input_.pushBack(0xFF);
             startInterval();
-            restart_.intervalWithoutData = true;
-            ++damage_.intervalsFilled;
+            entropy_.restart.intervalWithoutData = true;
+            ++entropy_.damage.intervalsFilled;
             return;
         }
         if (marker >= 0) {
             input_.pushBack(static_cast<std::uint8_t>(marker));
             input_.pushBack(0xFF);
         }
-        restart_.dataEnded = true;
-        damage_.dataEndedEarly = true;
+        entropy_.restart.dataEnded = true;
+        entropy_.damage.dataEndedEarly = true;
         primeEntropyReader();
         return;
     }
 }
 
 void JpegDecoder::startInterval() {
-    for (std::uint32_t& predictor : dcPredictor_) {
+    for (std::uint32_t& predictor : entropy_.dcPredictor) {
         predictor = 0;
     }
-    restart_.toGo = tables_.restartInterval;
-    restart_.nextNumber = (restart_.nextNumber + 1) & 7;
-    endOfBandRun_ = 0;
+    entropy_.restart.toGo = tables_.restartInterval;
+    entropy_.restart.nextNumber = (entropy_.restart.nextNumber + 1) & 7;
+    entropy_.endOfBandRun = 0;
     primeEntropyReader();
 }
 
 void JpegDecoder::primeEntropyReader() {
-    if (wideReader_) {
-        entropy64_.prime(input_);
+    if (entropy_.wideReader) {
+        entropy_.reader64.prime(input_);
     } else {
-        entropy32_.prime(input_);
+        entropy_.reader32.prime(input_);
     }
 }
