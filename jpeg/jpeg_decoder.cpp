@@ -32,13 +32,13 @@ std::int32_t JpegDecoder::start() {
     }
     try {
         setUpOutput();
-        coefficientsFromPlanes_ = frame_.progressive;
+        choosePlanesForFrame();
         if (frame_.progressive) {
-            decodeScansIntoPlanes(false);
+            decodeProgressiveScans(false);
         } else {
             setUpSequentialScan();
-            if (coefficientsFromPlanes_) {
-                decodeScansIntoPlanes(true);
+            if (planes_.inUse) {
+                decodeProgressiveScans(true);
             }
         }
         // Reconstruction on the fast path and the progressive dequantisation read every frame
@@ -77,9 +77,7 @@ void JpegDecoder::fail(JpegError::Code code) {
     pool_.freeAll();
     tables_.forgetPoolBlocks();
     scan_.forgetPoolBlocks();
-    for (CoefficientPlanes& plane : planes_) {
-        plane = {};
-    }
+    planes_.forgetPoolBlocks();
     rowBuffer1_ = rowBuffer2_ = samples_ = nullptr;
     coefficients_ = nullptr;
     coefficientExtent_ = nullptr;
@@ -92,14 +90,6 @@ void JpegDecoder::setUpSequentialScan() {
         raiseDecodeFailure(JpegError::unexpectedMarker);
     }
     parseScanHeader();
-    // A first scan without every component is one of several: the picture is gathered in
-    // whole-image planes from all of them before any row is formed.
-    for (int c = 0; c < frame_.componentCount; ++c) {
-        bool inScan = false;
-        for (int i = 0; i < scan_.scanComponentCount; ++i) {
-            inScan = inScan || scan_.scanComponents[i] == c;
-        }
-        coefficientsFromPlanes_ = coefficientsFromPlanes_ || !inScan;
-    }
+    choosePlanesForFirstScan();
     setUpScan();
 }

@@ -13,6 +13,7 @@
 #include "jpeg/input_buffer.h"
 #include "jpeg/jpeg_entropy_state.h"
 #include "jpeg/jpeg_frame.h"
+#include "jpeg/jpeg_planes.h"
 #include "jpeg/jpeg_scan.h"
 #include "jpeg/jpeg_tables.h"
 #include "jpeg/jpeg_errors.h"
@@ -60,15 +61,6 @@ private:
     static constexpr int maxComponents = JpegFrame::maxComponents;
     static constexpr int maxBlocksInMcu = JpegScan::maxBlocksInMcu;
     static constexpr int maxBlocksPerMcuRow = 6144;
-
-    // The whole-image coefficients of one component, for frames whose scans each carry only a
-    // part of the picture (progressive frames, sequential frames with a scan per component).
-    struct CoefficientPlanes {
-        std::int16_t* blocks = nullptr;  // W x H blocks of 64 in natural order, the DC at position 0
-        std::uint8_t* reach = nullptr;   // per block: highest zig-zag position of a non-zero AC value, 0 for none
-        std::int32_t widthInBlocks = 0;
-        std::int32_t heightInBlocks = 0;
-    };
 
     // Error exit and the first scan of a sequential frame (jpeg_decoder.cpp).
     void fail(JpegError::Code code);
@@ -138,9 +130,15 @@ private:
     // The next marker in the entropy data, FF and code consumed; -1 at the end of the input.
     int findMarkerInData();
 
-    // Scans into whole-image coefficient planes (jpeg_progressive.cpp).
-    // Every scan up to EOI; with `firstScanSetUp` the first scan header was read and set up.
-    void decodeScansIntoPlanes(bool firstScanSetUp);
+    // Scans into whole-image coefficient planes (jpeg_planes.cpp).
+    // Whether the output's MCU rows come from the planes: for every progressive frame, and for a
+    // sequential frame whose first scan lacks a component.
+    void choosePlanesForFrame();
+    void choosePlanesForFirstScan();
+    // Every scan up to EOI into the planes: a progressive frame's, or a sequential frame's whose
+    // components come in separate scans, which walk the planes alike. With `firstScanSetUp` the
+    // first scan header was read and set up.
+    void decodeProgressiveScans(bool firstScanSetUp);
     void allocatePlanes();
     // The scan starts at a marker (other than a restart marker) or at the end of the input.
     bool scanCarriesNoData();
@@ -160,7 +158,8 @@ private:
     void decodeAcFirst(JpegEntropyBitReader64& reader, int c, int x, int y);
     void decodeAcRefine(JpegEntropyBitReader64& reader, int c, int x, int y);
     void decodeSequentialBlock(JpegEntropyBitReader64& reader, int c, int x, int y);
-    void copyPlanesMcuRow();
+    // The coefficients of the output's next MCU row out of the planes (any frame that uses them).
+    void copyProgressiveMcuRow();
 
     // Output (jpeg_output.cpp).
     void setUpOutput();
@@ -185,12 +184,7 @@ private:
     JpegScan scan_;
     JpegEntropyState entropy_;
 
-    // Whole-image planes: the output's MCU rows come from them instead of from one sequential
-    // scan that holds every component.
-    bool coefficientsFromPlanes_ = false;
-    CoefficientPlanes planes_[maxComponents];
-    std::int32_t planeRow_[maxComponents] = {};
-    std::int32_t scansWithData_ = 0;
+    JpegPlanes planes_;
 
     // Output.
     OutputLayout layout_ = {};

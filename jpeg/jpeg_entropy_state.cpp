@@ -44,7 +44,7 @@ void JpegDecoder::resetEntropyState() {
 void JpegDecoder::chooseReader() {
     // Scans into planes always read through the 64-bit reader (the same bits as the 32-bit one),
     // sequential rows on the fast path only.
-    entropy_.wideReader = fastPath_ || coefficientsFromPlanes_;
+    entropy_.wideReader = fastPath_ || planes_.inUse;
 }
 
 int JpegDecoder::findMarkerInData() {

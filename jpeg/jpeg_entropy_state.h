@@ -1,7 +1,7 @@
 // Where the entropy decoding stands in the scan: the bit readers, the DC predictors, the
 // end-of-band run, the restart intervals, and what was passed over in cut or damaged data. Set by
 // jpeg_entropy_state.cpp at each scan and each restart interval; advanced by the decoding loops of
-// jpeg_sequential.cpp and jpeg_progressive.cpp, both of which decode entropy data.
+// jpeg_sequential.cpp and jpeg_planes.cpp, both of which decode entropy data.
 #pragma once
 
 #include <cstdint>

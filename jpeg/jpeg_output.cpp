@@ -118,8 +118,8 @@ void JpegDecoder::reconstructFast() {
 
 const std::uint8_t* JpegDecoder::produceRow() {
     if (rowsInBuffer_ == 0) {
-        if (coefficientsFromPlanes_) {
-            copyPlanesMcuRow();
+        if (planes_.inUse) {
+            copyProgressiveMcuRow();
         } else {
             decodeMcuRow();
         }

@@ -150,7 +150,7 @@ void JpegDecoder::beginScanBits() {
 void JpegDecoder::setUpScan() {
     computeScanGeometry();
     // A sequential scan's MCU row is decoded straight into the output's coefficient buffer.
-    if (!coefficientsFromPlanes_ && scan_.mcusPerScanLine * scan_.blocksInMcu > blocksPerMcuRow_) {
+    if (!planes_.inUse && scan_.mcusPerScanLine * scan_.blocksInMcu > blocksPerMcuRow_) {
         raiseDecodeFailure(JpegError::scanRowTooWide);
     }
     checkScanTables();

@@ -269,7 +269,7 @@ JpegEntropyBitReader64 JpegDecoder::decodeMcusFast(JpegEntropyBitReader64 reader
 }
 
 void JpegDecoder::finishImage() {
-    if (!coefficientsFromPlanes_) {
+    if (!planes_.inUse) {
         // Without restarts the rest of a scan whose data ran out decodes from the fill.
         if (fillWasDecoded(entropy_.wideReader ? entropy_.reader64.bitsHeld() : entropy_.reader32.bitsHeld())) {
             entropy_.damage.dataEndedEarly = true;

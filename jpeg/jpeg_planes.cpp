@@ -3,6 +3,8 @@
 // frame whose components come in separate scans; then one MCU row at a time out of the planes.
 // The work of a scan is bounded by its data: a scan without data is not walked, and a walk
 // stops where the data runs out.
+#include "jpeg/jpeg_planes.h"
+
 #include <algorithm>
 
 #include "jpeg/coefficient_runs.h"
@@ -38,9 +40,25 @@ std::int32_t endOfBandRunLength(int r, Reader& reader, Input& input) {
 
 }  // namespace
 
+void JpegDecoder::choosePlanesForFrame() {
+    planes_.inUse = frame_.progressive;
+}
+
+void JpegDecoder::choosePlanesForFirstScan() {
+    // A first scan without every component is one of several: the picture is gathered in
+    // whole-image planes from all of them before any row is formed.
+    for (int c = 0; c < frame_.componentCount; ++c) {
+        bool inScan = false;
+        for (int i = 0; i < scan_.scanComponentCount; ++i) {
+            inScan = inScan || scan_.scanComponents[i] == c;
+        }
+        planes_.inUse = planes_.inUse || !inScan;
+    }
+}
+
 void JpegDecoder::allocatePlanes() {
     for (int c = 0; c < frame_.componentCount; ++c) {
-        CoefficientPlanes& plane = planes_[c];
+        JpegCoefficientPlane& plane = planes_.plane[c];
         if (frame_.componentCount == 1) {
             // A lone component's scans are never interleaved: its own block grid, whatever its
             // sampling factors say.
@@ -54,11 +72,11 @@ void JpegDecoder::allocatePlanes() {
         const std::size_t blocks = static_cast<std::size_t>(plane.widthInBlocks) * static_cast<std::size_t>(plane.heightInBlocks);
         plane.blocks = static_cast<std::int16_t*>(pool_.take(blocks * 64 * sizeof(std::int16_t)));
         plane.reach = static_cast<std::uint8_t*>(pool_.take(blocks));
-        planeRow_[c] = 0;
+        planes_.planeRow[c] = 0;
     }
 }
 
-void JpegDecoder::decodeScansIntoPlanes(bool firstScanSetUp) {
+void JpegDecoder::decodeProgressiveScans(bool firstScanSetUp) {
     allocatePlanes();
     if (!firstScanSetUp) {
         const int marker = readMarker();
@@ -119,7 +137,7 @@ void JpegDecoder::walkScan() {
     if (scanCarriesNoData()) {
         return;  // nothing to walk: the planes stay as they are
     }
-    if (++scansWithData_ > maxScansWithData) {
+    if (++planes_.scansWithData > maxScansWithData) {
         raiseDecodeFailure(JpegError::tooManyScans);
     }
     // Each kind of scan walks with its own routine called directly.
@@ -228,7 +246,7 @@ std::int32_t JpegDecoder::walkMcus(Routine routine, std::int32_t first, std::int
 }
 
 void JpegDecoder::decodeDcFirst(JpegEntropyBitReader64& reader, int c, int x, int y) {
-    CoefficientPlanes& plane = planes_[c];
+    JpegCoefficientPlane& plane = planes_.plane[c];
     const std::size_t at = blockIndex(plane, x, y);
     reader.ensure(input_);  // a DC symbol and its value: at most 32 bits
     const int size = decodeSymbol(*scan_.decodingTables[scan_.perComponent[c].dcSelector], reader, input_);
@@ -242,7 +260,7 @@ void JpegDecoder::decodeDcFirst(JpegEntropyBitReader64& reader, int c, int x, in
 }
 
 void JpegDecoder::decodeDcRefine(JpegEntropyBitReader64& reader, int c, int x, int y) {
-    CoefficientPlanes& plane = planes_[c];
+    JpegCoefficientPlane& plane = planes_.plane[c];
     reader.ensure(input_, 1);
     if (reader.get(input_, 1) == 0) {
         return;
@@ -256,7 +274,7 @@ void JpegDecoder::decodeAcFirst(JpegEntropyBitReader64& reader, int c, int x, in
         --entropy_.endOfBandRun;
         return;
     }
-    CoefficientPlanes& plane = planes_[c];
+    JpegCoefficientPlane& plane = planes_.plane[c];
     const std::size_t at = blockIndex(plane, x, y);
     std::int16_t* block = plane.blocks + at * 64;
     std::uint8_t& reach = plane.reach[at];
@@ -281,7 +299,7 @@ void JpegDecoder::decodeAcFirst(JpegEntropyBitReader64& reader, int c, int x, in
 }
 
 void JpegDecoder::decodeAcRefine(JpegEntropyBitReader64& reader, int c, int x, int y) {
-    CoefficientPlanes& plane = planes_[c];
+    JpegCoefficientPlane& plane = planes_.plane[c];
     const std::size_t at = blockIndex(plane, x, y);
     std::int16_t* block = plane.blocks + at * 64;
     std::uint8_t& reach = plane.reach[at];
@@ -351,7 +369,7 @@ void JpegDecoder::decodeAcRefine(JpegEntropyBitReader64& reader, int c, int x, i
 }
 
 void JpegDecoder::decodeSequentialBlock(JpegEntropyBitReader64& reader, int c, int x, int y) {
-    CoefficientPlanes& plane = planes_[c];
+    JpegCoefficientPlane& plane = planes_.plane[c];
     const std::size_t at = blockIndex(plane, x, y);
     std::int16_t* block = plane.blocks + at * 64;
     std::uint8_t& reach = plane.reach[at];
@@ -387,7 +405,7 @@ void JpegDecoder::decodeSequentialBlock(JpegEntropyBitReader64& reader, int c, i
     }
 }
 
-void JpegDecoder::copyPlanesMcuRow() {
+void JpegDecoder::copyProgressiveMcuRow() {
     // Each block's place among its component's blocks of the MCU: (dx, dy) from the MCU's
     // corner in that component's plane.
     int dx[maxBlocksInMcu];
@@ -402,9 +420,9 @@ void JpegDecoder::copyPlanesMcuRow() {
     for (int mcu = 0; mcu < scan_.mcusPerScanLine; ++mcu) {
         for (int b = 0; b < scan_.blocksInMcu; ++b, ++block) {
             const int c = scan_.mcuMembership[b];
-            const CoefficientPlanes& plane = planes_[c];
+            const JpegCoefficientPlane& plane = planes_.plane[c];
             const int h = scan_.blocksInMcu == 1 ? 1 : frame_.components[c].hSamp;
-            const std::size_t at = blockIndex(plane, mcu * h + dx[b], planeRow_[c] + dy[b]);
+            const std::size_t at = blockIndex(plane, mcu * h + dx[b], planes_.planeRow[c] + dy[b]);
             const std::int16_t* source = plane.blocks + at * 64;
             coefficientExtent_[block] = plane.reach[at] == 0 ? 1 : 64;
             if (scaledDequant_) {
@@ -423,6 +441,6 @@ void JpegDecoder::copyPlanesMcuRow() {
         }
     }
     for (int c = 0; c < frame_.componentCount; ++c) {
-        planeRow_[c] += scan_.scanComponentCount == 1 ? 1 : frame_.components[c].vSamp;
+        planes_.planeRow[c] += scan_.scanComponentCount == 1 ? 1 : frame_.components[c].vSamp;
     }
 }
