@@ -57,13 +57,13 @@ std::int32_t JpegDecoder::readRow(const std::uint8_t*& row, std::int32_t& length
     if (errorCode_ != JpegError::none || !started_) {
         return -1;
     }
-    if (rowsLeft_ == 0) {
+    if (output_.rowsLeft == 0) {
         return 1;
     }
     try {
         const std::uint8_t* produced = produceRow();
         row = produced;
-        length = rowBytes_;
+        length = output_.rowBytes;
     } catch (const JpegDecodeFailure& failure) {
         fail(failure.code);
         return JpegError::badCoefficientData;
@@ -78,11 +78,8 @@ void JpegDecoder::fail(JpegError::Code code) {
     tables_.forgetPoolBlocks();
     scan_.forgetPoolBlocks();
     planes_.forgetPoolBlocks();
-    rowBuffer1_ = rowBuffer2_ = samples_ = nullptr;
-    coefficients_ = nullptr;
-    coefficientExtent_ = nullptr;
-    blockCoefficients_ = nullptr;
-    colour_ = nullptr;
+    output_.forgetPoolBlocks();
+    coefficientRow_.forgetPoolBlocks();
 }
 
 void JpegDecoder::setUpSequentialScan() {

@@ -7,18 +7,17 @@
 #include <cstdint>
 
 #include "jpeg/block_pool.h"
-#include "jpeg/colour_tables.h"
 #include "jpeg/header_bit_reader.h"
 #include "jpeg/huffman_decoding_table.h"
 #include "jpeg/input_buffer.h"
 #include "jpeg/jpeg_entropy_state.h"
+#include "jpeg/jpeg_errors.h"
 #include "jpeg/jpeg_frame.h"
+#include "jpeg/jpeg_input_stream.h"
+#include "jpeg/jpeg_output.h"
 #include "jpeg/jpeg_planes.h"
 #include "jpeg/jpeg_scan.h"
 #include "jpeg/jpeg_tables.h"
-#include "jpeg/jpeg_errors.h"
-#include "jpeg/jpeg_input_stream.h"
-#include "jpeg/output_layout.h"
 
 class JpegDecoder {
 public:
@@ -43,8 +42,8 @@ public:
     std::int32_t height() const { return frame_.height; }
     std::int32_t componentCount() const { return frame_.componentCount; }
     bool progressive() const { return frame_.progressive; }
-    std::int32_t pixelStride() const { return pixelStride_; }
-    std::int32_t rowBytes() const { return rowBytes_; }
+    std::int32_t pixelStride() const { return output_.pixelStride; }
+    std::int32_t rowBytes() const { return output_.rowBytes; }
     // Why the decoder failed; JpegError::none while it has not.
     JpegError::Code errorCode() const { return errorCode_; }
     bool started() const { return started_; }
@@ -60,7 +59,6 @@ public:
 private:
     static constexpr int maxComponents = JpegFrame::maxComponents;
     static constexpr int maxBlocksInMcu = JpegScan::maxBlocksInMcu;
-    static constexpr int maxBlocksPerMcuRow = 6144;
 
     // Error exit and the first scan of a sequential frame (jpeg_decoder.cpp).
     void fail(JpegError::Code code);
@@ -167,41 +165,21 @@ private:
     void reconstructFast();  // the fast transform, two blocks at a time
     const std::uint8_t* produceRow();
 
-    // Public state.
-    std::int32_t pixelStride_ = 0;
-    std::int32_t rowBytes_ = 0;
+    // The decoder itself: how it stands, its input and its memory.
     JpegError::Code errorCode_ = JpegError::none;
     bool started_ = false;
     bool fastPath_;
     bool scaledDequant_;
-
     JpegInputBuffer input_;
     JpegBlockPool pool_;
     JpegHeaderBitReader header_;
 
-    JpegFrame frame_;
-    JpegTables tables_;
-    JpegScan scan_;
-    JpegEntropyState entropy_;
-
-    JpegPlanes planes_;
-
-    // Output.
-    OutputLayout layout_ = {};
-    std::int32_t mcusPerRow_ = 0;
-    std::int32_t mcuRows_ = 0;
-    std::int32_t blocksPerMcuRow_ = 0;
-    std::int32_t paddedRowBytes_ = 0;
-    std::uint8_t* rowBuffer1_ = nullptr;
-    std::uint8_t* rowBuffer2_ = nullptr;
-    std::int16_t* coefficients_ = nullptr;       // blocksPerMcuRow blocks of 64, natural order
-    // Per block of the MCU row: the coefficients reconstruction reads; the buffer above, or a
-    // block of the planes (fast path) that needs no copy.
-    const std::int16_t** blockCoefficients_ = nullptr;
-    std::int32_t* coefficientExtent_ = nullptr;  // per block: leading zig-zag positions that may be non-zero
-    std::uint8_t* samples_ = nullptr;            // blocksPerMcuRow blocks of 8x8 samples
-    ColourTables* colour_ = nullptr;
-    bool wideLanes_ = false;  // the transform and the row forming run on 256-bit lanes
-    std::int32_t rowsLeft_ = 0;
-    std::int32_t rowsInBuffer_ = 0;
+    // The stages' records, each filled by its own file.
+    JpegFrame frame_;                    // jpeg_frame.cpp
+    JpegTables tables_;                  // jpeg_tables.cpp
+    JpegScan scan_;                      // jpeg_scan.cpp
+    JpegEntropyState entropy_;           // jpeg_entropy_state.cpp, advanced by the decoding loops
+    JpegPlanes planes_;                  // jpeg_planes.cpp
+    JpegOutput output_;                  // jpeg_output.cpp
+    JpegCoefficientRow coefficientRow_;  // set up by jpeg_output.cpp, each row written by the decoding
 };

@@ -1,5 +1,7 @@
 // The output side: layout choice and buffers, reconstruction of each MCU row into samples, and
 // the forming of output rows.
+#include "jpeg/jpeg_output.h"
+
 #include <cstring>
 
 #include "jpeg/accurate_idct.h"
@@ -24,36 +26,36 @@ void JpegDecoder::setUpOutput() {
         hSamp[c] = frame_.components[c].hSamp;
         vSamp[c] = frame_.components[c].vSamp;
     }
-    if (!chooseOutputLayout(frame_.componentCount, hSamp, vSamp, layout_)) {
+    if (!chooseOutputLayout(frame_.componentCount, hSamp, vSamp, output_.layout)) {
         raiseDecodeFailure(JpegError::unsupportedSampling);
     }
-    mcusPerRow_ = (frame_.width + layout_.mcuWidth - 1) / layout_.mcuWidth;
-    mcuRows_ = (frame_.height + layout_.mcuHeight - 1) / layout_.mcuHeight;
-    pixelStride_ = layout_.pixelStride;
-    rowBytes_ = pixelStride_ * frame_.width;
-    paddedRowBytes_ = pixelStride_ * ((frame_.width + 15) / 16 * 16);
+    output_.mcusPerRow = (frame_.width + output_.layout.mcuWidth - 1) / output_.layout.mcuWidth;
+    output_.mcuRows = (frame_.height + output_.layout.mcuHeight - 1) / output_.layout.mcuHeight;
+    output_.pixelStride = output_.layout.pixelStride;
+    output_.rowBytes = output_.pixelStride * frame_.width;
+    output_.paddedRowBytes = output_.pixelStride * ((frame_.width + 15) / 16 * 16);
 
-    rowBuffer1_ = static_cast<std::uint8_t*>(pool_.take(static_cast<std::size_t>(paddedRowBytes_) + 8));
-    rowBuffer2_ = static_cast<std::uint8_t*>(pool_.take(static_cast<std::size_t>(paddedRowBytes_) + 8));
+    output_.rowBuffer1 = static_cast<std::uint8_t*>(pool_.take(static_cast<std::size_t>(output_.paddedRowBytes) + 8));
+    output_.rowBuffer2 = static_cast<std::uint8_t*>(pool_.take(static_cast<std::size_t>(output_.paddedRowBytes) + 8));
 
-    blocksPerMcuRow_ = layout_.blocksPerMcu * mcusPerRow_;
-    if (blocksPerMcuRow_ > maxBlocksPerMcuRow) {
+    output_.blocksPerMcuRow = output_.layout.blocksPerMcu * output_.mcusPerRow;
+    if (output_.blocksPerMcuRow > JpegOutput::maxBlocksPerMcuRow) {
         raiseDecodeFailure(JpegError::blockOutOfRange);
     }
-    coefficients_ = static_cast<std::int16_t*>(pool_.take(static_cast<std::size_t>(blocksPerMcuRow_) * 128 + 8));
-    coefficientExtent_ = static_cast<std::int32_t*>(pool_.take(static_cast<std::size_t>(blocksPerMcuRow_) * sizeof(std::int32_t)));
-    blockCoefficients_ = static_cast<const std::int16_t**>(pool_.take(static_cast<std::size_t>(blocksPerMcuRow_) * sizeof(std::int16_t*)));
-    for (int b = 0; b < blocksPerMcuRow_; ++b) {
-        coefficientExtent_[b] = 64;
-        blockCoefficients_[b] = coefficients_ + b * 64;
+    coefficientRow_.coefficients = static_cast<std::int16_t*>(pool_.take(static_cast<std::size_t>(output_.blocksPerMcuRow) * 128 + 8));
+    coefficientRow_.coefficientExtent = static_cast<std::int32_t*>(pool_.take(static_cast<std::size_t>(output_.blocksPerMcuRow) * sizeof(std::int32_t)));
+    coefficientRow_.blockCoefficients = static_cast<const std::int16_t**>(pool_.take(static_cast<std::size_t>(output_.blocksPerMcuRow) * sizeof(std::int16_t*)));
+    for (int b = 0; b < output_.blocksPerMcuRow; ++b) {
+        coefficientRow_.coefficientExtent[b] = 64;
+        coefficientRow_.blockCoefficients[b] = coefficientRow_.coefficients + b * 64;
     }
-    samples_ = static_cast<std::uint8_t*>(pool_.take(static_cast<std::size_t>(blocksPerMcuRow_) * 64 + 8));
+    output_.samples = static_cast<std::uint8_t*>(pool_.take(static_cast<std::size_t>(output_.blocksPerMcuRow) * 64 + 8));
 
-    rowsLeft_ = frame_.height;
-    rowsInBuffer_ = 0;
-    colour_ = static_cast<ColourTables*>(pool_.take(sizeof(ColourTables)));
-    wideLanes_ = processorHasWideLanes();
-    buildColourTables(*colour_);
+    output_.rowsLeft = frame_.height;
+    output_.rowsInBuffer = 0;
+    output_.colour = static_cast<ColourTables*>(pool_.take(sizeof(ColourTables)));
+    output_.wideLanes = processorHasWideLanes();
+    buildColourTables(*output_.colour);
 }
 
 void JpegDecoder::reconstructMcuRow() {
@@ -64,16 +66,16 @@ void JpegDecoder::reconstructMcuRow() {
         return;
     }
     std::int16_t scratch[64];
-    for (int block = 0; block < blocksPerMcuRow_; ++block) {
-        const std::int16_t* source = blockCoefficients_[block];
-        if (coefficientExtent_[block] == 1) {
-            std::memset(samples_ + block * 64, accurateDcOnlySample(source[0]), 64);
+    for (int block = 0; block < output_.blocksPerMcuRow; ++block) {
+        const std::int16_t* source = coefficientRow_.blockCoefficients[block];
+        if (coefficientRow_.coefficientExtent[block] == 1) {
+            std::memset(output_.samples + block * 64, accurateDcOnlySample(source[0]), 64);
             continue;
         }
         for (int i = 0; i < 64; ++i) {
             scratch[i] = source[i];
         }
-        accurateInverseDct(scratch, samples_ + block * 64);
+        accurateInverseDct(scratch, output_.samples + block * 64);
     }
 }
 
@@ -83,19 +85,19 @@ void JpegDecoder::reconstructFast() {
         quant[c] = tables_.quantTables[frame_.components[c].quantSelector];
     }
     const std::int16_t* blockQuant[6];
-    for (int b = 0; b < layout_.blocksPerMcu; ++b) {
-        blockQuant[b] = quant[layoutBlockComponent(layout_.layout, b)];
+    for (int b = 0; b < output_.layout.blocksPerMcu; ++b) {
+        blockQuant[b] = quant[layoutBlockComponent(output_.layout.layout, b)];
     }
     // Blocks that need the transform go in pairs; a block left over at the end goes alone.
     int waiting = -1;
     const std::int16_t* waitingQuant = nullptr;
     int block = 0;
-    for (int mcu = 0; mcu < mcusPerRow_; ++mcu) {
-        for (int b = 0; b < layout_.blocksPerMcu; ++b, ++block) {
+    for (int mcu = 0; mcu < output_.mcusPerRow; ++mcu) {
+        for (int b = 0; b < output_.layout.blocksPerMcu; ++b, ++block) {
             const std::int16_t* table = blockQuant[b];
-            const std::int16_t* coefficients = blockCoefficients_[block];
-            std::uint8_t* out = samples_ + block * 64;
-            if (coefficientExtent_[block] == 1) {
+            const std::int16_t* coefficients = coefficientRow_.blockCoefficients[block];
+            std::uint8_t* out = output_.samples + block * 64;
+            if (coefficientRow_.coefficientExtent[block] == 1) {
                 std::memset(out, fastDcOnlySample(coefficients[0], table[0]), 64);
                 continue;
             }
@@ -104,45 +106,45 @@ void JpegDecoder::reconstructFast() {
                 waitingQuant = table;
                 continue;
             }
-            fastInverseDctPair(blockCoefficients_[waiting], waitingQuant, samples_ + waiting * 64, coefficients, table, out,
-                               wideLanes_);
+            fastInverseDctPair(coefficientRow_.blockCoefficients[waiting], waitingQuant, output_.samples + waiting * 64, coefficients, table, out,
+                               output_.wideLanes);
             waiting = -1;
         }
     }
     if (waiting >= 0) {
-        std::uint8_t* out = samples_ + waiting * 64;
+        std::uint8_t* out = output_.samples + waiting * 64;
         std::uint8_t* const rows[8] = {out, out + 8, out + 16, out + 24, out + 32, out + 40, out + 48, out + 56};
-        fastInverseDct(blockCoefficients_[waiting], waitingQuant, rows);
+        fastInverseDct(coefficientRow_.blockCoefficients[waiting], waitingQuant, rows);
     }
 }
 
 const std::uint8_t* JpegDecoder::produceRow() {
-    if (rowsInBuffer_ == 0) {
+    if (output_.rowsInBuffer == 0) {
         if (planes_.inUse) {
             copyProgressiveMcuRow();
         } else {
             decodeMcuRow();
         }
-        if (rowsLeft_ <= layout_.mcuHeight) {
+        if (output_.rowsLeft <= output_.layout.mcuHeight) {
             finishImage();
         }
         reconstructMcuRow();
-        rowsInBuffer_ = layout_.mcuHeight;
+        output_.rowsInBuffer = output_.layout.mcuHeight;
     }
-    const int r = layout_.mcuHeight - rowsInBuffer_;
-    const bool pairs = layout_.layout == 3 || layout_.layout == 4;
-    const std::uint8_t* row = rowBuffer1_;
+    const int r = output_.layout.mcuHeight - output_.rowsInBuffer;
+    const bool pairs = output_.layout.layout == 3 || output_.layout.layout == 4;
+    const std::uint8_t* row = output_.rowBuffer1;
     if (!pairs) {
-        formRows(layout_, *colour_, samples_, mcusPerRow_, r, rowBuffer1_, rowBuffer2_, wideLanes_);
+        formRows(output_.layout, *output_.colour, output_.samples, output_.mcusPerRow, r, output_.rowBuffer1, output_.rowBuffer2, output_.wideLanes);
     } else if ((r & 1) == 0) {
-        formRows(layout_, *colour_, samples_, mcusPerRow_, r, rowBuffer1_, rowBuffer2_, wideLanes_);
+        formRows(output_.layout, *output_.colour, output_.samples, output_.mcusPerRow, r, output_.rowBuffer1, output_.rowBuffer2, output_.wideLanes);
     } else {
-        row = rowBuffer2_;
+        row = output_.rowBuffer2;
     }
-    --rowsInBuffer_;
-    --rowsLeft_;
-    if (rowsLeft_ == 0) {
-        rowsInBuffer_ = 0;
+    --output_.rowsInBuffer;
+    --output_.rowsLeft;
+    if (output_.rowsLeft == 0) {
+        output_.rowsInBuffer = 0;
     }
     return row;
 }

@@ -66,8 +66,8 @@ void JpegDecoder::allocatePlanes() {
             plane.heightInBlocks = (frame_.height + 7) / 8;
         } else {
             // Interleaved scans reach the blocks of every whole MCU, padding included.
-            plane.widthInBlocks = frame_.components[c].hSamp * mcusPerRow_;
-            plane.heightInBlocks = frame_.components[c].vSamp * mcuRows_;
+            plane.widthInBlocks = frame_.components[c].hSamp * output_.mcusPerRow;
+            plane.heightInBlocks = frame_.components[c].vSamp * output_.mcuRows;
         }
         const std::size_t blocks = static_cast<std::size_t>(plane.widthInBlocks) * static_cast<std::size_t>(plane.heightInBlocks);
         plane.blocks = static_cast<std::int16_t*>(pool_.take(blocks * 64 * sizeof(std::int16_t)));
@@ -424,12 +424,12 @@ void JpegDecoder::copyProgressiveMcuRow() {
             const int h = scan_.blocksInMcu == 1 ? 1 : frame_.components[c].hSamp;
             const std::size_t at = blockIndex(plane, mcu * h + dx[b], planes_.planeRow[c] + dy[b]);
             const std::int16_t* source = plane.blocks + at * 64;
-            coefficientExtent_[block] = plane.reach[at] == 0 ? 1 : 64;
+            coefficientRow_.coefficientExtent[block] = plane.reach[at] == 0 ? 1 : 64;
             if (scaledDequant_) {
-                blockCoefficients_[block] = source;  // the fast transform dequantises as it reads
+                coefficientRow_.blockCoefficients[block] = source;  // the fast transform dequantises as it reads
                 continue;
             }
-            std::int16_t* target = coefficients_ + block * 64;
+            std::int16_t* target = coefficientRow_.coefficients + block * 64;
             std::copy(source, source + 64, target);
             const std::int16_t* quant = tables_.quantTables[frame_.components[c].quantSelector];
             for (int k = plane.reach[at]; k >= 0; --k) {

@@ -150,7 +150,7 @@ void JpegDecoder::beginScanBits() {
 void JpegDecoder::setUpScan() {
     computeScanGeometry();
     // A sequential scan's MCU row is decoded straight into the output's coefficient buffer.
-    if (!planes_.inUse && scan_.mcusPerScanLine * scan_.blocksInMcu > blocksPerMcuRow_) {
+    if (!planes_.inUse && scan_.mcusPerScanLine * scan_.blocksInMcu > output_.blocksPerMcuRow) {
         raiseDecodeFailure(JpegError::scanRowTooWide);
     }
     checkScanTables();

@@ -93,9 +93,9 @@ void JpegDecoder::decodeIntervalPart(int first, int count) {
 void JpegDecoder::clearMcus(int first, int count) {
     const int firstBlock = first * scan_.blocksInMcu;
     const int blocks = count * scan_.blocksInMcu;
-    std::memset(coefficients_ + static_cast<std::ptrdiff_t>(firstBlock) * 64, 0, static_cast<std::size_t>(blocks) * 64 * sizeof(std::int16_t));
+    std::memset(coefficientRow_.coefficients + static_cast<std::ptrdiff_t>(firstBlock) * 64, 0, static_cast<std::size_t>(blocks) * 64 * sizeof(std::int16_t));
     for (int b = firstBlock; b < firstBlock + blocks; ++b) {
-        coefficientExtent_[b] = 1;
+        coefficientRow_.coefficientExtent[b] = 1;
     }
 }
 
@@ -115,8 +115,8 @@ template <typename Reader, bool scaled>
 Reader JpegDecoder::decodeMcusWith(Reader reader, int first, int count) {
     JpegInputBuffer& input = input_;
     const int blocksInMcu = scan_.blocksInMcu;
-    std::int16_t* const coefficientBase = coefficients_;
-    std::int32_t* const extents = coefficientExtent_;
+    std::int16_t* const coefficientBase = coefficientRow_.coefficients;
+    std::int32_t* const extents = coefficientRow_.coefficientExtent;
     int block = first * blocksInMcu;
     for (int mcu = 0; mcu < count; ++mcu) {
         for (int b = 0; b < blocksInMcu; ++b, ++block) {
@@ -206,8 +206,8 @@ inline void clearBlock(std::int16_t* coefficients) {
 JpegEntropyBitReader64 JpegDecoder::decodeMcusFast(JpegEntropyBitReader64 reader, int first, int count) {
     JpegInputBuffer& input = input_;
     const int blocksInMcu = scan_.blocksInMcu;
-    std::int16_t* coefficients = coefficients_ + static_cast<std::ptrdiff_t>(first) * blocksInMcu * 64;
-    std::int32_t* extent = coefficientExtent_ + first * blocksInMcu;
+    std::int16_t* coefficients = coefficientRow_.coefficients + static_cast<std::ptrdiff_t>(first) * blocksInMcu * 64;
+    std::int32_t* extent = coefficientRow_.coefficientExtent + first * blocksInMcu;
     // A failure leaves the buffer's cursor where the reader was last held or released: at or
     // before the failing MCU's bytes, with no marker in between.
     reader.hold(input);
