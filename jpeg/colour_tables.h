@@ -4,6 +4,16 @@
 
 #include <cstdint>
 
+// The conversion's weights in 16-bit fixed point (x 65536), and the half that rounds the shift.
+namespace colour_weights {
+inline constexpr std::int32_t crToRed = 91882;     // 1.402
+inline constexpr std::int32_t cbToBlue = 116130;   // 1.772
+inline constexpr std::int32_t crToGreen = -46802;  // -0.71414
+inline constexpr std::int32_t cbToGreen = -22554;  // -0.34414
+inline constexpr std::int32_t half = 32768;
+}  // namespace colour_weights
+
+// Indexed by the chroma sample i; the comments give each entry in the weights above.
 struct ColourTables {
     std::int32_t crToRed[256];    // (91882 (i - 128) + 32768) >> 16
     std::int32_t cbToBlue[256];   // (116130 (i - 128) + 32768) >> 16

@@ -28,6 +28,15 @@ struct ChromaOffsets {
 
 #if defined(__SSE2__)
 
+// The weights in 16-bit lanes: each one a multiple of 65536, added as whole values of the sample,
+// and a 16-bit rest (91882 = 65536 + 26346, 116130 = 2 x 65536 - 14942, -46802 = -65536 + 18734).
+// Products with the rests give the same integers as the tables.
+constexpr std::int16_t crToRedRest = colour_weights::crToRed - 65536;
+constexpr std::int16_t cbToBlueRest = colour_weights::cbToBlue - 2 * 65536;
+constexpr std::int16_t crToGreenRest = colour_weights::crToGreen + 65536;
+constexpr std::int16_t cbToGreenWeight = colour_weights::cbToGreen;
+static_assert(crToRedRest == 26346 && cbToBlueRest == -14942 && crToGreenRest == 18734);
+
 // (pairs of 16-bit a, b) x (ka, kb) + bias, arithmetic shift by 16, for 8 lanes.
 inline __m128i weightedSum(__m128i a, __m128i b, std::int16_t ka, std::int16_t kb, std::int32_t bias) {
     const __m128i k = _mm_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint16_t>(ka)) |
@@ -41,18 +50,16 @@ inline __m128i weightedSum(__m128i a, __m128i b, std::int16_t ka, std::int16_t k
 
 #if defined(__SSE2__)
 
-// The table values for 8 chroma pairs in 16-bit lanes. Each constant is split into a multiple
-// of 65536 and a 16-bit rest, which gives the same integers as the tables:
-// 91882 = 65536 + 26346, 116130 = 2 x 65536 - 14942, -46802 = -65536 + 18734.
+// The table values for 8 chroma pairs in 16-bit lanes, through the weights' rests.
 inline void chromaOffsets8(const std::uint8_t* cb, const std::uint8_t* cr, __m128i& red, __m128i& green, __m128i& blue) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i bias = _mm_set1_epi16(128);
     const __m128i b = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb)), zero), bias);
     const __m128i r = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr)), zero), bias);
     const __m128i two = _mm_set1_epi16(2);
-    red = _mm_add_epi16(r, weightedSum(r, two, 26346, 16384, 0));
-    blue = _mm_add_epi16(_mm_add_epi16(b, b), weightedSum(b, two, -14942, 16384, 0));
-    green = _mm_sub_epi16(weightedSum(b, r, -22554, 18734, 32768), r);
+    red = _mm_add_epi16(r, weightedSum(r, two, crToRedRest, 16384, 0));
+    blue = _mm_add_epi16(_mm_add_epi16(b, b), weightedSum(b, two, cbToBlueRest, 16384, 0));
+    green = _mm_sub_epi16(weightedSum(b, r, cbToGreenWeight, crToGreenRest, colour_weights::half), r);
 }
 
 #endif
@@ -206,8 +213,9 @@ void form420(const ColourTables& t, const std::uint8_t* samples, int mcus, int r
 }
 
 // The offsets of the 8 chroma samples at `cb` and `cr` (low half) and the 8 at `cb + step` and
-// `cr + step` (high half). Red and blue use the rounding high product, which gives the tables'
-// integers exactly: (26346 x + 32768) >> 16 = (13173 x + 16384) >> 15, and the same for -14942.
+// `cr + step` (high half). Red and blue use the rounding high product with half the rests, which
+// gives the tables' integers exactly: (26346 x + 32768) >> 16 = (13173 x + 16384) >> 15, and the
+// same for -14942 (both rests are even).
 [[gnu::target("avx2")]] inline void chromaOffsets16(const std::uint8_t* cb, const std::uint8_t* cr, int step, __m256i& red,
                                                     __m256i& green, __m256i& blue) {
     const __m256i bias = _mm256_set1_epi16(128);
@@ -217,13 +225,14 @@ void form420(const ColourTables& t, const std::uint8_t* samples, int mcus, int r
                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + step)));
     const __m256i b = _mm256_sub_epi16(_mm256_cvtepu8_epi16(cbBytes), bias);
     const __m256i r = _mm256_sub_epi16(_mm256_cvtepu8_epi16(crBytes), bias);
-    red = _mm256_add_epi16(r, _mm256_mulhrs_epi16(r, _mm256_set1_epi16(13173)));
-    blue = _mm256_add_epi16(_mm256_add_epi16(b, b), _mm256_mulhrs_epi16(b, _mm256_set1_epi16(-7471)));
+    static_assert(crToRedRest % 2 == 0 && cbToBlueRest % 2 == 0);
+    red = _mm256_add_epi16(r, _mm256_mulhrs_epi16(r, _mm256_set1_epi16(crToRedRest / 2)));
+    blue = _mm256_add_epi16(_mm256_add_epi16(b, b), _mm256_mulhrs_epi16(b, _mm256_set1_epi16(cbToBlueRest / 2)));
     // Green sums two products before its shift: -22554 Cb - 46802 Cr + 32768, with -46802 split
     // into -65536 + 18734 as in the 8-sample form.
-    const __m256i k = _mm256_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint16_t>(-22554)) |
-                                        static_cast<std::int32_t>(static_cast<std::uint32_t>(18734) << 16));
-    const __m256i round = _mm256_set1_epi32(32768);
+    const __m256i k = _mm256_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint16_t>(cbToGreenWeight)) |
+                                        static_cast<std::int32_t>(static_cast<std::uint32_t>(crToGreenRest) << 16));
+    const __m256i round = _mm256_set1_epi32(colour_weights::half);
     const __m256i low = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(b, r), k), round), 16);
     const __m256i high = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(b, r), k), round), 16);
     green = _mm256_sub_epi16(_mm256_packs_epi32(low, high), r);
