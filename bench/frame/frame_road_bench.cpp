@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/portable/headless.h"
+#include "platform/portable/hosts/headless/headless.h"
 #include "platform/portable/resource_table.h"
 #include "platform/win32.h"
 #include "resources/embedded_resources.h"

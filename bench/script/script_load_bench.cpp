@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/portable/headless.h"
+#include "platform/portable/hosts/headless/headless.h"
 
 namespace {
 

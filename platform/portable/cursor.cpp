@@ -1,6 +1,6 @@
 #include "cursor.h"
 
-#include "host.h"
+#include "platform/portable/hosts/host.h"
 
 BOOL WINAPI GetCursorPos(LPPOINT point) {
     if (!point) return FALSE;

@@ -4,7 +4,7 @@
 // Every surface lives in system memory. Rows are padded, so a locked surface's lPitch is always
 // wider than width x bytes per pixel, and new or restored memory holds a striped junk pattern.
 // Display modes, the primary surface's presentation and the display's faults come from the
-// installed host (host.h):
+// installed host (hosts/host.h):
 // - surfaces are lost (DDERR_SURFACELOST from Lock, GetDC, Blt, BltFast, Flip) once the host's
 //   loss count grows or their DirectDraw object sets another mode, until Restore or
 //   RestoreAllSurfaces;

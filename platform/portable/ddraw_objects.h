@@ -10,7 +10,7 @@
 #include "ddraw.h"
 #include "frame_painter.h"
 #include "gdi_color.h"
-#include "host.h"
+#include "platform/portable/hosts/host.h"
 #include "surface_memory.h"
 
 namespace portable {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "host.h"
+#include "platform/portable/hosts/host.h"
 #include "row_stretch.h"
 #include "row_writes.h"
 #include "shared/processor_lanes.h"

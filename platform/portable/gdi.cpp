@@ -2,7 +2,7 @@
 #include "gdi.h"
 
 #include "gdi_device_context.h"
-#include "host.h"
+#include "platform/portable/hosts/host.h"
 
 using portable::liveDC;
 

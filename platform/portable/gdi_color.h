@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host.h"
+#include "platform/portable/hosts/host.h"
 #include "types.h"
 
 namespace portable {

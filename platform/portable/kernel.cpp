@@ -1,6 +1,6 @@
 #include "kernel.h"
 
-#include "host.h"
+#include "platform/portable/hosts/host.h"
 
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
     if (!frequency) return FALSE;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host.h"
+#include "platform/portable/hosts/host.h"
 #include "user_internal.h"
 
 using namespace portable;

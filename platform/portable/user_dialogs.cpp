@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "host.h"
+#include "platform/portable/hosts/host.h"
 #include "resource_table.h"
 #include "user_internal.h"
 

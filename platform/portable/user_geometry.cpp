@@ -3,7 +3,7 @@
 // coordinates, the work area and GetSystemMetrics.
 #include <algorithm>
 
-#include "host.h"
+#include "platform/portable/hosts/host.h"
 #include "user_internal.h"
 
 namespace portable::user {

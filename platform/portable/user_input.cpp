@@ -4,7 +4,7 @@
 // state queries and TranslateMessage, which turns key-downs into characters.
 #include <cstring>
 
-#include "host.h"
+#include "platform/portable/hosts/host.h"
 #include "user_internal.h"
 
 namespace portable::user {

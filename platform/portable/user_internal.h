@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
+#include "platform/portable/hosts/host.h"
 #include "user.h"
 #include "user_host.h"
 

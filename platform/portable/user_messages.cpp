@@ -4,7 +4,7 @@
 // the queue.
 #include <new>
 
-#include "host.h"
+#include "platform/portable/hosts/host.h"
 #include "shell.h"
 #include "user_internal.h"
 

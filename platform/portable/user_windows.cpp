@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "host.h"
+#include "platform/portable/hosts/host.h"
 #include "user_internal.h"
 
 namespace portable::user {

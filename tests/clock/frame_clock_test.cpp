@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/portable/host.h"
+#include "platform/portable/hosts/host.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/portable/headless.h"
+#include "platform/portable/hosts/headless/headless.h"
 #include "platform/win32.h"
 
 namespace display_test {

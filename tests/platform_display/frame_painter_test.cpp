@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/portable/frame_painter.h"
-#include "platform/portable/host.h"
+#include "platform/portable/hosts/host.h"
 #include "shared/processor_lanes.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/portable/host.h"
+#include "platform/portable/hosts/host.h"
 #include "platform/portable/resource_table.h"
 #include "platform/portable/user_host.h"
 #include "platform/win32.h"

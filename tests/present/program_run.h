@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/portable/headless.h"
+#include "platform/portable/hosts/headless/headless.h"
 #include "platform/portable/resource_table.h"
 #include "shell/run_mode.h"
 

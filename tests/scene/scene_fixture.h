@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "image/image32.h"
-#include "platform/portable/host.h"
+#include "platform/portable/hosts/host.h"
 #include "scene/overlay_cycle.h"
 #include "scene/scene_driver.h"
 #include "shared/decoded_pictures.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/portable/headless.h"
+#include "platform/portable/hosts/headless/headless.h"
 #include "platform/portable/resource_table.h"
 #include "platform/portable/shell.h"
 #include "platform/portable/user_host.h"

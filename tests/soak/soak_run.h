@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/portable/host.h"
+#include "platform/portable/hosts/host.h"
 #include "tests/soak/soak_script.h"
 
 namespace soak {

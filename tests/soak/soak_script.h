@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/portable/headless.h"
+#include "platform/portable/hosts/headless/headless.h"
 
 namespace soak {
 

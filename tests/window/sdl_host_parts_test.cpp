@@ -8,13 +8,13 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/portable/hosts/sdl_boxes.h"
-#include "platform/portable/hosts/sdl_icon.h"
-#include "platform/portable/hosts/sdl_keys.h"
-#include "platform/portable/hosts/sdl_layout.h"
-#include "platform/portable/hosts/sdl_menu.h"
-#include "platform/portable/hosts/sdl_start_reasons.h"
-#include "platform/portable/hosts/sdl_scale.h"
+#include "platform/portable/hosts/sdl/sdl_boxes.h"
+#include "platform/portable/hosts/sdl/sdl_icon.h"
+#include "platform/portable/hosts/sdl/sdl_keys.h"
+#include "platform/portable/hosts/sdl/sdl_layout.h"
+#include "platform/portable/hosts/sdl/sdl_menu.h"
+#include "platform/portable/hosts/sdl/sdl_start_reasons.h"
+#include "platform/portable/hosts/sdl/sdl_scale.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/portable/hosts/sdl_icon.h"
+#include "platform/portable/hosts/sdl/sdl_icon.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/portable/host.h"
-#include "platform/portable/hosts/sdl_host.h"
+#include "platform/portable/hosts/host.h"
+#include "platform/portable/hosts/sdl/sdl_host.h"
 #include "platform/portable/resource_table.h"
 #include "platform/win32.h"
 #include "present/display_setup.h"

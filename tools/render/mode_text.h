@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/portable/host.h"
+#include "platform/portable/hosts/host.h"
 
 namespace render {
 

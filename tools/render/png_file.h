@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/portable/headless.h"
+#include "platform/portable/hosts/headless/headless.h"
 
 namespace render {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/portable/headless.h"
+#include "platform/portable/hosts/headless/headless.h"
 #include "tools/render/capture_selection.h"
 #include "tools/render/progress_line.h"
 #include "tools/render/render_script.h"

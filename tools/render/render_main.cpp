@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/portable/host.h"
+#include "platform/portable/hosts/host.h"
 #include "platform/portable/resource_table.h"
 #include "platform/win32.h"
 #include "resources/embedded_resources.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/portable/host.h"
+#include "platform/portable/hosts/host.h"
 #include "tools/render/capture_selection.h"
 #include "tools/render/progress_line.h"
 

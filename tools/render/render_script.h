@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/portable/headless.h"
+#include "platform/portable/hosts/headless/headless.h"
 
 namespace render {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/portable/headless.h"
+#include "platform/portable/hosts/headless/headless.h"
 
 namespace render {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "frame_painter.h"
-#include "host.h"
+#include "platform/portable/frame_painter.h"
+#include "platform/portable/hosts/host.h"
 
 namespace portable {
 

@@ -1,6 +1,6 @@
 // The headless host: an in-memory display with a virtual clock, scripted input and faults,
 // capture of presented frames and recorded modal boxes.
-#include "platform/portable/headless.h"
+#include "platform/portable/hosts/headless/headless.h"
 
 #include <algorithm>
 #include <iterator>

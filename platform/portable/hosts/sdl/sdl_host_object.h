@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/portable/host.h"
+#include "platform/portable/hosts/host.h"
 #include "sdl_frame_road.h"
 #include "sdl_foreign_window.h"
 #include "sdl_host.h"

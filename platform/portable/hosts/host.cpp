@@ -1,4 +1,4 @@
-#include "host.h"
+#include "platform/portable/hosts/host.h"
 
 #include <chrono>
 #include <thread>

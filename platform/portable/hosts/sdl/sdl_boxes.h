@@ -6,7 +6,7 @@
 
 #include <SDL.h>
 
-#include "platform/portable/host.h"
+#include "platform/portable/hosts/host.h"
 
 namespace portable::sdl {
 

@@ -3,8 +3,8 @@
 // its clock, its display (desktop mode, full-screen modes, presentation of the primary surface,
 // display faults), its input events, its cursor and its modal boxes.
 //
-// Hosts: hosts/headless.cpp (an in-memory display with a virtual clock, for tests and the
-// headless renderer) and hosts/sdl_*.cpp (a real window). A program chooses its host explicitly by
+// Hosts: headless/headless.cpp (an in-memory display with a virtual clock, for tests and the
+// headless renderer) and sdl/sdl_*.cpp (a real window). A program chooses its host explicitly by
 // installing it before it enters WinMain. Nothing outside platform/ includes a host's source.
 //
 // The base class is a complete, deterministic "machine with nothing attached": a steady real
@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "frame_steps.h"
-#include "types.h"
+#include "platform/portable/frame_steps.h"
+#include "platform/portable/types.h"
 
 namespace portable {
 

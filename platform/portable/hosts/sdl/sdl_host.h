@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/portable/host.h"
+#include "platform/portable/hosts/host.h"
 
 namespace portable {
 
