@@ -14,11 +14,11 @@
 #  include <ddraw.h>
 #else
 #  include "portable/types.h"
-#  include "portable/kernel.h"
-#  include "portable/cursor.h"
-#  include "portable/user.h"
-#  include "portable/gdi.h"
-#  include "portable/ddraw.h"
-#  include "portable/shell.h"
-#  include "portable/resources.h"
+#  include "portable/kernel/kernel.h"
+#  include "portable/user/cursor.h"
+#  include "portable/user/user.h"
+#  include "portable/gdi/gdi.h"
+#  include "portable/ddraw/ddraw.h"
+#  include "portable/opener/shell_execute.h"
+#  include "portable/resources/resources.h"
 #endif

@@ -3,6 +3,6 @@
 // before WinMain; on Windows the same script is compiled into the executable instead.
 #pragma once
 
-#include "platform/portable/resource_table.h"
+#include "platform/portable/resources/resource_table.h"
 
 const portable::ResourceTable& embeddedResourceTable();

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/portable/frame_painter.h"
+#include "platform/portable/hosts/frame_painter.h"
 
 namespace {
 

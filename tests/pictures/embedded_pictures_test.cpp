@@ -8,7 +8,7 @@
 #include "image/image32.h"
 #include "pictures/embedded_pictures.h"
 #include "pictures/masked_lcg.h"
-#include "platform/portable/resource_table.h"
+#include "platform/portable/resources/resource_table.h"
 #include "resources/embedded_resources.h"
 #include "shared/decoded_pictures.h"
 #include "test_files.h"

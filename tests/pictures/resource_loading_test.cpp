@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "pictures/resource_loading.h"
-#include "platform/portable/resource_table.h"
+#include "platform/portable/resources/resource_table.h"
 
 namespace {
 

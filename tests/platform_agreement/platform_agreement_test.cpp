@@ -150,7 +150,14 @@ std::vector<std::string> capitalNames(const std::string& text) {
 std::set<std::string> portableMacroNames() {
     std::set<std::string> names;
     const std::filesystem::path dir = std::filesystem::path(TAVRELLE_SOURCE_DIR) / "platform" / "portable";
-    for (const auto& file : std::filesystem::directory_iterator(dir)) {
+    // Every interface's folder; the hosts define none of the platform's names.
+    using Walk = std::filesystem::recursive_directory_iterator;
+    for (auto it = Walk(dir); it != Walk(); ++it) {
+        const auto& file = *it;
+        if (file.is_directory() && file.path().filename() == "hosts") {
+            it.disable_recursion_pending();
+            continue;
+        }
         if (file.path().extension() != ".h") continue;
         std::istringstream lines(readFile(file.path()));
         for (std::string line; std::getline(lines, line);) {

@@ -3,7 +3,7 @@
 // back and is held as a fill; anything else the lock wrote stays in memory. Either way the
 // surface reads back every byte as written.
 #include "display_fixture.h"
-#include "platform/portable/ddraw_objects.h"
+#include "platform/portable/ddraw/objects.h"
 
 namespace display_test {
 namespace {

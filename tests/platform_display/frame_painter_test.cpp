@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/portable/frame_painter.h"
+#include "platform/portable/hosts/frame_painter.h"
 #include "platform/portable/hosts/host.h"
 #include "shared/processor_lanes.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/portable/row_stretch.h"
+#include "platform/portable/hosts/row_stretch.h"
 #include "shared/processor_lanes.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/portable/hosts/host.h"
-#include "platform/portable/resource_table.h"
-#include "platform/portable/user_host.h"
+#include "platform/portable/resources/resource_table.h"
+#include "platform/portable/user/user_host.h"
 #include "platform/win32.h"
 
 namespace usertest {

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "platform/portable/gdi_color.h"
+#include "platform/portable/gdi/color.h"
 
 #include "image/image32.h"
-#include "platform/portable/user_host.h"
+#include "platform/portable/user/user_host.h"
 #include "platform/win32.h"
 #include "present/canvas_conversion.h"
 #include "present/display_setup.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/portable/hosts/headless/headless.h"
-#include "platform/portable/resource_table.h"
+#include "platform/portable/resources/resource_table.h"
 #include "shell/run_mode.h"
 
 namespace testing_support {

@@ -1,8 +1,8 @@
 // FindResourceA, LoadResource, LockResource and SizeofResource over an installed resource table.
 #include <gtest/gtest.h>
 
+#include "platform/portable/resources/resource_table.h"
 #include "platform/win32.h"
-#include "platform/portable/resource_table.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "platform/portable/hosts/headless/headless.h"
-#include "platform/portable/resource_table.h"
-#include "platform/portable/shell.h"
-#include "platform/portable/user_host.h"
+#include "platform/portable/opener/shell_execute.h"
+#include "platform/portable/resources/resource_table.h"
+#include "platform/portable/user/user_host.h"
 #include "platform/win32.h"
 #include "resources/embedded_resources.h"
 #include "resources/resource_ids.h"

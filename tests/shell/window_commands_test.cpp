@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/portable/shell.h"
-#include "platform/portable/user_host.h"
+#include "platform/portable/opener/shell_execute.h"
+#include "platform/portable/user/user_host.h"
 #include "platform/win32.h"
 #include "resources/resource_ids.h"
 #include "shared/player_state.h"

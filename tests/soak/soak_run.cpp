@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/portable/shell.h"
+#include "platform/portable/opener/shell_execute.h"
 #include "platform/win32.h"
 #include "resources/resource_ids.h"
 #include "shared/player_state.h"

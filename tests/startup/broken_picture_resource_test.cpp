@@ -10,7 +10,7 @@
 
 #include "build_settings.h"
 #include "pictures/masked_lcg.h"
-#include "platform/portable/resource_table.h"
+#include "platform/portable/resources/resource_table.h"
 #include "resources/embedded_resources.h"
 #include "shared/player_state.h"
 #include "tests/present/program_run.h"

@@ -13,7 +13,7 @@
 
 #include "platform/portable/hosts/host.h"
 #include "platform/portable/hosts/sdl/sdl_host.h"
-#include "platform/portable/resource_table.h"
+#include "platform/portable/resources/resource_table.h"
 #include "platform/win32.h"
 #include "present/display_setup.h"
 #include "resources/embedded_resources.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/portable/resource_table.h"
+#include "platform/portable/resources/resource_table.h"
 
 namespace player {
 

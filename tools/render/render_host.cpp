@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/portable/user_host.h"
+#include "platform/portable/user/user_host.h"
 #include "platform/win32.h"
 
 namespace render {

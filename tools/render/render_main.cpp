@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/portable/hosts/host.h"
-#include "platform/portable/resource_table.h"
+#include "platform/portable/resources/resource_table.h"
 #include "platform/win32.h"
 #include "resources/embedded_resources.h"
 #include "shell/win_main.h"

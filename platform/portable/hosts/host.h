@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/portable/frame_steps.h"
+#include "platform/portable/hosts/frame_steps.h"
 #include "platform/portable/types.h"
 
 namespace portable {

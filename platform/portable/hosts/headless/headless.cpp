@@ -11,8 +11,8 @@
 #include <new>
 #include <thread>
 
-#include "platform/portable/gdi_color.h"
-#include "platform/portable/user.h"
+#include "platform/portable/gdi/color.h"
+#include "platform/portable/user/user.h"
 
 namespace portable {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/portable/frame_painter.h"
+#include "platform/portable/hosts/frame_painter.h"
 #include "platform/portable/hosts/host.h"
 
 namespace portable {

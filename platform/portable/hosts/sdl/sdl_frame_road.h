@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/portable/frame_steps.h"
+#include "platform/portable/hosts/frame_steps.h"
 #include "sdl_menu.h"
 
 namespace portable::sdl {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/portable/frame_painter.h"
+#include "platform/portable/hosts/frame_painter.h"
 #include "sdl_frame_road.h"
 
 namespace portable::sdl {

@@ -2,7 +2,7 @@
 // the program's resources, the answers to the host's own placement requests, and the cursor.
 #include "sdl_host_object.h"
 
-#include "platform/portable/resource_table.h"
+#include "platform/portable/resources/resource_table.h"
 #include "sdl_icon.h"
 
 namespace portable::sdl {

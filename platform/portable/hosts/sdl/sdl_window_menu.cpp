@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "platform/portable/font8x16.h"
-#include "platform/portable/user.h"
-#include "platform/portable/user_host.h"
+#include "platform/portable/gdi/font8x16.h"
+#include "platform/portable/user/user.h"
+#include "platform/portable/user/user_host.h"
 
 namespace portable::sdl {
 

@@ -1,7 +1,0 @@
-// The mouse cursor's position in screen pixels, from the installed host.
-#pragma once
-
-#include "types.h"
-
-BOOL WINAPI GetCursorPos(LPPOINT point);
-BOOL WINAPI SetCursorPos(int x, int y);
