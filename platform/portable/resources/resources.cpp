@@ -1,26 +1,11 @@
 #include "platform/portable/resources/resources.h"
 
-#include <cstdlib>
 #include <cstring>
 
+#include "platform/portable/resources/resource_names.h"
 #include "platform/portable/resources/resource_table.h"
 
 namespace {
-
-// An integer id travels in the low 16 bits of the pointer; "#112" spells the same id as text.
-bool resourceId(LPCSTR name, UINT& id) {
-    if (name == nullptr) return false;
-    if (IS_INTRESOURCE(name)) {
-        id = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name));
-        return true;
-    }
-    if (name[0] != '#' || name[1] == '\0') return false;
-    char* end = nullptr;
-    const unsigned long v = std::strtoul(name + 1, &end, 10);
-    if (*end != '\0' || v > 0xFFFF) return false;
-    id = static_cast<UINT>(v);
-    return true;
-}
 
 // The table holds data resources of named types only, so an integer type finds nothing.
 bool typeMatches(const char* tableType, LPCSTR type) {
@@ -37,7 +22,7 @@ const portable::DataResource* asData(HRSRC resource) {
 HRSRC WINAPI FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
     if (module != nullptr) return nullptr;
     UINT id = 0;
-    if (!resourceId(name, id)) return nullptr;
+    if (!portable::resourceId(name, id)) return nullptr;
     const portable::ResourceTable& table = portable::resourceTable();
     for (std::size_t i = 0; i < table.dataCount; ++i) {
         const portable::DataResource& entry = table.data[i];

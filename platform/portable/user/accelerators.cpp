@@ -3,6 +3,7 @@
 // WM_COMMAND (high word 1) sent to the window.
 #include <new>
 
+#include "platform/portable/resources/resource_names.h"
 #include "platform/portable/resources/resource_table.h"
 #include "platform/portable/user/user_internal.h"
 

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/portable/hosts/host.h"
+#include "platform/portable/resources/resource_names.h"
 #include "platform/portable/resources/resource_table.h"
 #include "platform/portable/user/user_internal.h"
 

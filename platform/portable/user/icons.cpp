@@ -1,6 +1,7 @@
 // Icons and cursors: LoadIconA serves the icon resources of the table and the predefined icons,
 // LoadCursorA the predefined cursors. The handles are fixed per id, as shared resources are on
 // Windows, so loading twice gives the same handle and nothing needs freeing.
+#include "platform/portable/resources/resource_names.h"
 #include "platform/portable/resources/resource_table.h"
 #include "platform/portable/user/user_internal.h"
 

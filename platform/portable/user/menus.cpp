@@ -1,27 +1,13 @@
 // Menus: LoadMenuA builds a menu tree from the resource table, windows carry one as their menu
 // bar (GetMenu, SetMenu), and hosts list the entries and choose an item (user_host.h).
-#include <cstdlib>
 #include <functional>
 #include <new>
 
+#include "platform/portable/resources/resource_names.h"
 #include "platform/portable/resources/resource_table.h"
 #include "platform/portable/user/user_internal.h"
 
 namespace portable::user {
-
-bool resourceId(LPCSTR name, UINT& id) {
-    if (!name) return false;
-    if (IS_INTRESOURCE(name)) {
-        id = static_cast<UINT>(handleValue(name));
-        return true;
-    }
-    if (name[0] != '#' || name[1] == '\0') return false;
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(name + 1, &end, 10);
-    if (*end != '\0' || value > 0xFFFF) return false;
-    id = static_cast<UINT>(value);
-    return true;
-}
 
 bool isMenu(HMENU menu) { return menu && layer().menus.count(handleValue(menu)) != 0; }
 

@@ -170,9 +170,6 @@ void dropMessagesFor(HWND window);
 // Keeps loneMenuKey up to date with a message just taken from the queue.
 void noteTakenInput(const MSG& msg);
 
-// Resources: the id a resource name stands for (MAKEINTRESOURCEA(id) or "#id"); false for names.
-bool resourceId(LPCSTR name, UINT& id);
-
 // Menus.
 bool isMenu(HMENU menu);
 void destroyMenuTree(HMENU menu);
