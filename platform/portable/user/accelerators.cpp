@@ -5,7 +5,7 @@
 
 #include "platform/portable/resources/resource_names.h"
 #include "platform/portable/resources/resource_table.h"
-#include "platform/portable/user/user_internal.h"
+#include "platform/portable/user/window_layer.h"
 
 using namespace portable;
 using namespace portable::user;

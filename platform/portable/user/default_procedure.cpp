@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/portable/hosts/host.h"
-#include "platform/portable/user/user_internal.h"
+#include "platform/portable/user/window_layer.h"
 
 using namespace portable;
 using namespace portable::user;

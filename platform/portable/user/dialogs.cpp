@@ -10,7 +10,9 @@
 #include "platform/portable/hosts/host.h"
 #include "platform/portable/resources/resource_names.h"
 #include "platform/portable/resources/resource_table.h"
-#include "platform/portable/user/user_internal.h"
+#include "platform/portable/user/activation.h"
+#include "platform/portable/user/frame_model.h"
+#include "platform/portable/user/window_layer.h"
 
 using namespace portable;
 using namespace portable::user;

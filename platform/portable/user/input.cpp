@@ -2,10 +2,13 @@
 // the documented lParam bits), mouse buttons and moves in client coordinates, and the window
 // events (minimise, restore, close, activation, moves, the host going away). Also the keyboard
 // state queries and TranslateMessage, which turns key-downs into characters.
+#include "platform/portable/user/input.h"
+
 #include <cstring>
 
 #include "platform/portable/hosts/host.h"
-#include "platform/portable/user/user_internal.h"
+#include "platform/portable/user/activation.h"
+#include "platform/portable/user/message_queue.h"
 
 namespace portable::user {
 

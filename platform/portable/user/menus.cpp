@@ -1,15 +1,15 @@
 // Menus: LoadMenuA builds a menu tree from the resource table, windows carry one as their menu
 // bar (GetMenu, SetMenu), and hosts list the entries and choose an item (user_host.h).
+#include "platform/portable/user/menus.h"
+
 #include <functional>
 #include <new>
 
 #include "platform/portable/resources/resource_names.h"
 #include "platform/portable/resources/resource_table.h"
-#include "platform/portable/user/user_internal.h"
+#include "platform/portable/user/window_reports.h"
 
 namespace portable::user {
-
-bool isMenu(HMENU menu) { return menu && layer().menus.count(handleValue(menu)) != 0; }
 
 void destroyMenuTree(HMENU menu) {
     auto& menus = layer().menus;

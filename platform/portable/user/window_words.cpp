@@ -2,7 +2,7 @@
 // identifier, user data, procedure and extra bytes behind GetWindowLong and SetWindowLong.
 #include <cstring>
 
-#include "platform/portable/user/user_internal.h"
+#include "platform/portable/user/window_layer.h"
 
 using namespace portable::user;
 

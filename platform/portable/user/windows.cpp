@@ -1,105 +1,19 @@
-// Window classes and windows: registration, creation with its messages, showing, hiding,
-// activation, destruction, and what the host hears about the main window.
+// Window classes and windows: registration, creation with its messages, destruction, and the
+// main window's full-screen state that the host hears about.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <new>
 
-#include "platform/portable/hosts/host.h"
-#include "platform/portable/user/user_internal.h"
+#include "platform/portable/user/activation.h"
+#include "platform/portable/user/frame_model.h"
+#include "platform/portable/user/menus.h"
+#include "platform/portable/user/message_queue.h"
+#include "platform/portable/user/window_reports.h"
 
 namespace portable::user {
 
 namespace {
-
-std::unique_ptr<WindowLayer>& layerSlot() {
-    static std::unique_ptr<WindowLayer> slot;
-    return slot;
-}
-
-bool clientAreaForDisplay(HWND window, RECT& clientOnScreenOut);
-
-}  // namespace
-
-WindowLayer& layer() {
-    auto& slot = layerSlot();
-    if (!slot) {
-        slot = std::make_unique<WindowLayer>();
-        // The display layer clips windowed blits to the client area it learns from here.
-        installClientAreaQuery(&clientAreaForDisplay);
-    }
-    return *slot;
-}
-
-std::uintptr_t handleValue(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
-
-std::uintptr_t newHandle() {
-    WindowLayer& l = layer();
-    l.nextHandle += 4;
-    return l.nextHandle;
-}
-
-// Below every handle newHandle gives out.
-HWND desktopHandle() { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x10000)); }
-
-Window* findWindow(HWND window) {
-    if (!window) return nullptr;
-    auto& windows = layer().windows;
-    auto it = windows.find(handleValue(window));
-    return it == windows.end() ? nullptr : it->second.get();
-}
-
-HWND mainWindowHandle() {
-    for (auto& [value, window] : layer().windows)
-        if (!window->isChild() && !window->isDialog && !window->destroying) return window->handle;
-    return nullptr;
-}
-
-void notifyHost(HWND handle) {
-    if (!handle || handle != mainWindowHandle()) return;
-    const Window* window = findWindow(handle);
-    if (!window) return;
-    // One report reused from call to call, so that a title it already holds costs no allocation.
-    HostWindowState& state = layer().reportedState;
-    state.outer = window->outer;
-    state.client = window->minimised ? RECT{0, 0, 0, 0} : clientOnScreen(*window);
-    state.visible = window->visible;
-    state.minimised = window->minimised;
-    state.fullScreen = window->fullScreen;
-    state.hasMenu = windowHasMenu(*window);
-    try {
-        state.title = window->title;
-    } catch (const std::bad_alloc&) {
-        // The host keeps the title it was told last; the rest of the report still goes out.
-    }
-    host().windowChanged(state);
-}
-
-void activate(HWND target, WORD how) {
-    WindowLayer& l = layer();
-    HWND previous = l.active;
-    if (previous == target) return;
-    if (target) {
-        const Window* window = findWindow(target);
-        if (!window || window->isChild()) return;
-    }
-    l.active = target;
-    l.focus = target;
-    if (const Window* old = findWindow(previous))
-        SendMessageA(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, old->minimised ? 1 : 0),
-                     reinterpret_cast<LPARAM>(target));
-    if (const Window* now = findWindow(target))
-        SendMessageA(target, WM_ACTIVATE, MAKEWPARAM(how, now->minimised ? 1 : 0), reinterpret_cast<LPARAM>(previous));
-}
-
-namespace {
-
-bool clientAreaForDisplay(HWND window, RECT& clientOnScreenOut) {
-    const Window* w = findWindow(window);
-    if (!w) return false;
-    clientOnScreenOut = w->minimised ? RECT{0, 0, 0, 0} : clientOnScreen(*w);
-    return true;
-}
 
 bool equalsNoCase(const std::string& a, const char* b) {
     const std::size_t n = std::strlen(b);
@@ -147,18 +61,6 @@ SIZE defaultSize() {
     const RECT work = workArea();
     return SIZE{(work.right - work.left) * 3 / 4, (work.bottom - work.top) * 3 / 4};
 }
-
-void showIfHidden(Window& window) {
-    if (window.visible) return;
-    const HWND handle = window.handle;  // the procedure may destroy the window
-    SendMessageA(handle, WM_SHOWWINDOW, TRUE, 0);
-    if (Window* w = findWindow(handle)) {
-        w->visible = true;
-        w->needsPaint = true;
-    }
-}
-
-bool activatable(const Window& window) { return !window.isChild() && window.enabled && !window.minimised; }
 
 void finishDestruction(HWND handle) {
     WindowLayer& l = layer();
@@ -408,182 +310,7 @@ BOOL WINAPI DestroyWindow(HWND handle) {
     return TRUE;
 }
 
-// ---- showing
-
-BOOL WINAPI ShowWindow(HWND handle, int command) {
-    Window* window = findWindow(handle);
-    if (!window) return FALSE;
-    const BOOL wasVisible = window->visible ? TRUE : FALSE;
-    const bool firstShow = !window->reported;
-
-    switch (command) {
-        case SW_HIDE: {
-            if (!window->visible) return wasVisible;
-            SendMessageA(handle, WM_SHOWWINDOW, FALSE, 0);
-            if (Window* w = findWindow(handle)) w->visible = false;
-            if (layer().active == handle) activate(nullptr, WA_INACTIVE);
-            break;
-        }
-        case SW_MINIMIZE:
-        case SW_SHOWMINIMIZED:
-        case SW_SHOWMINNOACTIVE:
-        case SW_FORCEMINIMIZE: {
-            showIfHidden(*window);
-            window = findWindow(handle);
-            if (!window) return wasVisible;
-            if (!window->minimised) {
-                window->minimised = true;
-                reportGeometry(handle, true);
-                if (layer().active == handle) activate(nullptr, WA_INACTIVE);
-            }
-            break;
-        }
-        case SW_MAXIMIZE: {
-            showIfHidden(*window);
-            window = findWindow(handle);
-            if (!window) return wasVisible;
-            if (!window->maximised) window->normalOuter = window->outer;
-            const MINMAXINFO mm = queryMinMax(handle);
-            window = findWindow(handle);
-            if (!window) return wasVisible;
-            LONG w = mm.ptMaxSize.x, h = mm.ptMaxSize.y;
-            w = std::clamp<LONG>(w, mm.ptMinTrackSize.x, std::max(mm.ptMinTrackSize.x, mm.ptMaxTrackSize.x));
-            h = std::clamp<LONG>(h, mm.ptMinTrackSize.y, std::max(mm.ptMinTrackSize.y, mm.ptMaxTrackSize.y));
-            window->minimised = false;
-            window->maximised = true;
-            window->outer = RECT{mm.ptMaxPosition.x, mm.ptMaxPosition.y, mm.ptMaxPosition.x + w, mm.ptMaxPosition.y + h};
-            if (activatable(*window)) activate(handle, WA_ACTIVE);
-            reportGeometry(handle, true);
-            break;
-        }
-        case SW_SHOW:
-        case SW_SHOWNA: {
-            showIfHidden(*window);
-            window = findWindow(handle);
-            if (!window) return wasVisible;
-            if (command == SW_SHOW && activatable(*window)) activate(handle, WA_ACTIVE);
-            if (firstShow) reportGeometry(handle, true);
-            break;
-        }
-        case SW_SHOWNORMAL:
-        case SW_SHOWNOACTIVATE:
-        case SW_RESTORE:
-        case SW_SHOWDEFAULT:
-        default: {
-            const bool activates = command != SW_SHOWNOACTIVATE;
-            showIfHidden(*window);
-            window = findWindow(handle);
-            if (!window) return wasVisible;
-            if (window->minimised) {
-                // Back from the task bar: the restored size first, then the activation.
-                window->minimised = false;
-                reportGeometry(handle, true);
-                window = findWindow(handle);
-                if (window && activates && activatable(*window)) activate(handle, WA_ACTIVE);
-            } else {
-                if (window->maximised) {
-                    window->maximised = false;
-                    window->outer = window->normalOuter;
-                }
-                if (activates && activatable(*window)) activate(handle, WA_ACTIVE);
-                reportGeometry(handle, firstShow);
-            }
-            break;
-        }
-    }
-    notifyHost(handle);
-    return wasVisible;
-}
-
-BOOL WINAPI UpdateWindow(HWND handle) {
-    Window* window = findWindow(handle);
-    if (!window) return FALSE;
-    if (window->visible && window->needsPaint) {
-        window->needsPaint = false;
-        SendMessageA(handle, WM_PAINT, 0, 0);
-    }
-    return TRUE;
-}
-
-BOOL WINAPI InvalidateRect(HWND handle, const RECT*, BOOL) {
-    if (!handle) {
-        for (auto& [value, w] : layer().windows) w->needsPaint = true;
-        return TRUE;
-    }
-    Window* window = findWindow(handle);
-    if (!window) return FALSE;
-    window->needsPaint = true;
-    return TRUE;
-}
-
-BOOL WINAPI ValidateRect(HWND handle, const RECT*) {
-    Window* window = findWindow(handle);
-    if (!window) return FALSE;
-    window->needsPaint = false;
-    return TRUE;
-}
-
 BOOL WINAPI IsWindow(HWND handle) { return (handle == desktopHandle() || findWindow(handle)) ? TRUE : FALSE; }
-
-BOOL WINAPI IsWindowVisible(HWND handle) {
-    const Window* window = findWindow(handle);
-    return window && window->visible ? TRUE : FALSE;
-}
-
-BOOL WINAPI IsIconic(HWND handle) {
-    const Window* window = findWindow(handle);
-    return window && window->minimised ? TRUE : FALSE;
-}
-
-BOOL WINAPI EnableWindow(HWND handle, BOOL enable) {
-    Window* window = findWindow(handle);
-    if (!window) return FALSE;
-    const BOOL wasDisabled = window->enabled ? FALSE : TRUE;
-    const bool now = enable != FALSE;
-    if (window->enabled != now) {
-        window->enabled = now;
-        if (!now && layer().focus == handle) layer().focus = nullptr;
-        SendMessageA(handle, WM_ENABLE, now ? TRUE : FALSE, 0);
-    }
-    return wasDisabled;
-}
-
-BOOL WINAPI IsWindowEnabled(HWND handle) {
-    const Window* window = findWindow(handle);
-    return window && window->enabled ? TRUE : FALSE;
-}
-
-HWND WINAPI GetActiveWindow() { return layer().active; }
-
-HWND WINAPI SetActiveWindow(HWND handle) {
-    HWND previous = layer().active;
-    const Window* window = findWindow(handle);
-    if (!window || !window->visible || !activatable(*window)) return nullptr;
-    activate(handle, WA_ACTIVE);
-    return previous;
-}
-
-HWND WINAPI GetForegroundWindow() { return layer().active; }
-
-BOOL WINAPI SetForegroundWindow(HWND handle) {
-    const Window* window = findWindow(handle);
-    if (!window || !window->visible || !activatable(*window)) return FALSE;
-    activate(handle, WA_ACTIVE);
-    return TRUE;
-}
-
-HWND WINAPI GetFocus() { return layer().focus; }
-
-HWND WINAPI SetFocus(HWND handle) {
-    WindowLayer& l = layer();
-    HWND previous = l.focus;
-    if (handle && !findWindow(handle)) return nullptr;
-    if (previous == handle) return previous;
-    l.focus = handle;
-    if (findWindow(previous)) SendMessageA(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
-    if (findWindow(handle)) SendMessageA(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
-    return previous;
-}
 
 HWND WINAPI GetParent(HWND handle) {
     const Window* window = findWindow(handle);
@@ -592,22 +319,15 @@ HWND WINAPI GetParent(HWND handle) {
 
 HWND WINAPI GetDesktopWindow() { return desktopHandle(); }
 
-// ---- what hosts and the display layer ask
+// ---- what the display layer asks
 
 namespace portable {
-
-HWND mainWindow() { return mainWindowHandle(); }
 
 void setWindowFullScreen(HWND handle, bool fullScreen) {
     Window* window = findWindow(handle);
     if (!window || window->fullScreen == fullScreen) return;
     window->fullScreen = fullScreen;
     notifyHost(handle);
-}
-
-void resetWindowLayer() {
-    layerSlot().reset();
-    layer();
 }
 
 }  // namespace portable

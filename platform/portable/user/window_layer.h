@@ -1,5 +1,7 @@
 // The window layer's own records, shared by the files of user/ and by nobody else: window
-// classes, windows, menus, accelerator tables, the message queue and the keyboard state.
+// classes, windows, menus, accelerator tables, the message queue and the keyboard state; and
+// what every file above asks of them: handles, finding a window, the main window, a window's
+// client area on screen, and the report of the main window to the host.
 //
 // One WindowLayer exists per process (Win32's windows are process-wide); resetWindowLayer puts a
 // fresh one in place. Handles are small increasing numbers, never reused, so a destroyed window's
@@ -142,36 +144,9 @@ HWND desktopHandle();
 HWND mainWindowHandle();
 void notifyHost(HWND window);  // tells the host about the main window (others are ignored)
 
-// Geometry shared by the files that move windows.
-struct FrameInsets {
-    LONG left = 0, top = 0, right = 0, bottom = 0;
-};
-FrameInsets frameInsets(DWORD style, DWORD exStyle, bool hasMenu);
-// Positions and sizes are held within +-2^24 pixels, so that no sum of them can overflow.
-LONG boundedCoordinate(long long value);
+// Menus and the client area they take a line of.
+bool isMenu(HMENU menu);
 bool windowHasMenu(const Window& window);
 RECT clientOnScreen(const Window& window);
-RECT screenRect();
-RECT workArea();
-MINMAXINFO queryMinMax(HWND window);
-void clampToTracking(HWND window, LONG& width, LONG& height);
-// Sends WM_SIZE and WM_MOVE when the client area changed since the last report (always when
-// `force`); a minimised window reports SIZE_MINIMIZED with an empty client area.
-void reportGeometry(HWND window, bool force);
-void activate(HWND window, WORD how);  // null: deactivate the active window
-
-// Messages.
-// `keys`: the keyboard state the message carries (the live state when null).
-bool postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool atFront,
-                 const KeyTable* keys = nullptr);
-void pumpHostEvents();
-void handleHostEvent(const HostEvent& event);
-void dropMessagesFor(HWND window);
-// Keeps loneMenuKey up to date with a message just taken from the queue.
-void noteTakenInput(const MSG& msg);
-
-// Menus.
-bool isMenu(HMENU menu);
-void destroyMenuTree(HMENU menu);
 
 }  // namespace portable::user

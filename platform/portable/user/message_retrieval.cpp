@@ -1,19 +1,15 @@
-// The message queue and the message loop: posting and sending, PeekMessageA / GetMessageA with
-// their filters and priorities (posted and input messages, then WM_QUIT, then WM_PAINT),
-// DispatchMessageA, WaitMessage and PostQuitMessage. Host events are pumped in on every look at
-// the queue.
-#include <new>
-
+// Taking messages from the queue: PeekMessageA / GetMessageA with their filters and priorities
+// (posted and input messages, then WM_QUIT, then WM_PAINT) and WaitMessage. Host events are
+// pumped in on every look at the queue; posting and sending are message_queue.cpp.
 #include "platform/portable/hosts/host.h"
 #include "platform/portable/opener/shell_execute.h"
-#include "platform/portable/user/user_internal.h"
+#include "platform/portable/user/input.h"
+#include "platform/portable/user/message_queue.h"
 
 namespace portable::user {
 
 namespace {
 
-// Windows refuses posts beyond this many waiting messages; so do we.
-constexpr std::size_t queueLimit = 10000;
 // At most this many host events are taken in per look at the queue, so that a host that never
 // runs dry cannot keep the caller from its messages.
 constexpr int eventsPerPump = 256;
@@ -31,12 +27,6 @@ bool rangeAccepts(UINT first, UINT last, UINT message) {
 
 bool validFilter(HWND filter) {
     return !filter || filter == reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)) || findWindow(filter);
-}
-
-POINT cursorNow() {
-    POINT p{0, 0};
-    host().cursorPos(p);
-    return p;
 }
 
 // The lowest-priority message: a window whose client area waits to be painted.
@@ -58,42 +48,7 @@ bool takePaint(LPMSG msg, HWND filter, UINT first, UINT last, bool remove) {
     return false;
 }
 
-}  // namespace
-
-bool postMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool atFront, const KeyTable* keys) {
-    WindowLayer& l = layer();
-    if (window && !findWindow(window)) return false;
-    if (l.queue.size() >= queueLimit) return false;
-    QueuedMessage q;
-    q.msg.hwnd = window;
-    q.msg.message = message;
-    q.msg.wParam = wParam;
-    q.msg.lParam = lParam;
-    q.msg.time = host().milliseconds();
-    q.msg.pt = cursorNow();
-    q.keys = keys ? *keys : l.liveKeys;
-    // A queue that cannot grow refuses the post, as a full one does.
-    try {
-        if (atFront)
-            l.queue.push_front(q);
-        else
-            l.queue.push_back(q);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
-
-void dropMessagesFor(HWND window) {
-    auto& queue = layer().queue;
-    for (auto it = queue.begin(); it != queue.end();) {
-        if (it->msg.hwnd == window)
-            it = queue.erase(it);
-        else
-            ++it;
-    }
-}
-
+// Keeps loneMenuKey up to date with a message just taken from the queue.
 void noteTakenInput(const MSG& msg) {
     WindowLayer& l = layer();
     switch (msg.message) {
@@ -120,26 +75,12 @@ void pumpHostEvents() {
     reapLaunchedProcesses();
 }
 
+}  // namespace
+
 }  // namespace portable::user
 
 using namespace portable;
 using namespace portable::user;
-
-BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return postMessage(window, message, wParam, lParam, false) ? TRUE : FALSE;
-}
-
-LRESULT WINAPI SendMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    const Window* window = findWindow(handle);
-    if (!window || !window->proc) return 0;
-    return window->proc(handle, message, wParam, lParam);
-}
-
-void WINAPI PostQuitMessage(int exitCode) {
-    WindowLayer& l = layer();
-    l.quitPosted = true;
-    l.quitCode = exitCode;
-}
 
 BOOL WINAPI PeekMessageA(LPMSG msg, HWND filter, UINT first, UINT last, UINT flags) {
     if (!msg) return FALSE;
@@ -179,14 +120,6 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND filter, UINT first, UINT last) {
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
-LRESULT WINAPI DispatchMessageA(const MSG* msg) {
-    if (!msg || !msg->hwnd) return 0;
-    Window* window = findWindow(msg->hwnd);
-    if (!window || !window->proc) return 0;
-    if (msg->message == WM_PAINT) window->needsPaint = false;
-    return window->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-}
-
 BOOL WINAPI WaitMessage() {
     pumpHostEvents();
     WindowLayer& l = layer();
@@ -195,5 +128,3 @@ BOOL WINAPI WaitMessage() {
     pumpHostEvents();
     return TRUE;
 }
-
-DWORD WINAPI GetMessageTime() { return layer().lastMessageTime; }
