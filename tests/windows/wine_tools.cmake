@@ -1,5 +1,5 @@
 # What the Wine tests need on the build machine, found once for tests/windows and
-# tests/platform_agreement. Sets TAVRELLE_WINE_TESTS (ON when everything is there) and
+# tests/platform/agreement. Sets TAVRELLE_WINE_TESTS (ON when everything is there) and
 # TAVRELLE_WINE_TESTS_WHY_NOT in the including directory, and registers (once) the fixture that
 # makes the shared fresh Wine prefix.
 

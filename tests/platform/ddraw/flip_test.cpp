@@ -1,6 +1,6 @@
 // The full-screen flip chain: the attached back buffer, flips that swap the two buffers' memory
 // and present the whole display, scripted "still drawing" flips, and what cannot be flipped.
-#include "display_fixture.h"
+#include "tests/platform/display_fixture.h"
 
 namespace display_test {
 namespace {

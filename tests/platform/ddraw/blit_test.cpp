@@ -1,6 +1,6 @@
 // Blt and BltFast: plain copies, rectangles outside the destination, source colour keys,
 // stretching, colour fills, formats that do not match, and clipping of a windowed primary.
-#include "display_fixture.h"
+#include "tests/platform/display_fixture.h"
 
 namespace display_test {
 namespace {

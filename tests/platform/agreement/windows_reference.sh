@@ -4,7 +4,7 @@
 # Usage: windows_reference.sh BUILD_DIR WINE_PREFIX OUTPUT
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
+root=$(cd "$here/../../.." && pwd)
 . "$root/tests/windows/wine_session.sh"
 build=$1
 prefix=$2

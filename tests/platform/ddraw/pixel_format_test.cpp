@@ -1,5 +1,5 @@
 // Surface formats, descriptions and locked memory: every layout, padded pitch, structure sizes.
-#include "display_fixture.h"
+#include "tests/platform/display_fixture.h"
 
 namespace display_test {
 namespace {

@@ -1,7 +1,7 @@
 // Our portable layer against the Windows headers: every name of names.txt must be declared by the
 // portable layer and have the value, size, offset or identifier that the mingw-w64 Windows headers
 // give it (their listing is made by the Windows program in reference/, run under Wine).
-#include "tests/platform_agreement/listing.h"
+#include "tests/platform/agreement/listing.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // value (the program clears the primary and back buffers of a full screen so) gives its memory
 // back and is held as a fill; anything else the lock wrote stays in memory. Either way the
 // surface reads back every byte as written.
-#include "display_fixture.h"
+#include "tests/platform/display_fixture.h"
 #include "platform/portable/ddraw/objects.h"
 
 namespace display_test {

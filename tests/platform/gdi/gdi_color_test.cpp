@@ -1,6 +1,6 @@
 // Colour matching through GetPixel and SetPixel: the native value each layout stores for a
 // colour, the colour read back, and the draw-and-read-back match of a caption's key colour.
-#include "display_fixture.h"
+#include "tests/platform/display_fixture.h"
 
 namespace display_test {
 namespace {

@@ -1,6 +1,6 @@
 // Lost surfaces: every operation reports DDERR_SURFACELOST after the display was lost, until the
 // surface is restored; restoring brings memory back without its contents.
-#include "display_fixture.h"
+#include "tests/platform/display_fixture.h"
 
 namespace display_test {
 namespace {

@@ -1,6 +1,6 @@
 // Text through a surface's device context: opaque cells in the built-in 8 x 16 font, extents
 // that size a caption exactly, clipping at the surface's edges, and device capabilities.
-#include "display_fixture.h"
+#include "tests/platform/display_fixture.h"
 #include "platform/portable/gdi/color.h"
 #include "platform/portable/gdi/font8x16.h"
 

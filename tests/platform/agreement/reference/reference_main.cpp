@@ -1,6 +1,6 @@
 // The Windows side of the agreement test: prints the listing of names.txt as the Windows headers
 // declare it, one "key=value" line each, on standard output (or into the file given as argument).
-#include "tests/platform_agreement/listing.h"
+#include "tests/platform/agreement/listing.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "tests/platform_agreement/listing.h"
+#include "tests/platform/agreement/listing.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // Cooperative levels and display modes: the statuses TestCooperativeLevel reports, the host's
 // list of modes, scripted refusals, and giving the desktop its own mode back.
-#include "display_fixture.h"
+#include "tests/platform/display_fixture.h"
 
 namespace display_test {
 namespace {

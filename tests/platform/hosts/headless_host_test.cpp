@@ -1,6 +1,6 @@
 // The headless host: its virtual clock behind the kernel's timers, scripted input at clock
 // times, the end of a run, frame capture in every layout, and recorded modal boxes.
-#include "display_fixture.h"
+#include "tests/platform/display_fixture.h"
 
 namespace display_test {
 namespace {

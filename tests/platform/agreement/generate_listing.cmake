@@ -70,7 +70,7 @@ endforeach()
 function(write_listing_source file function fallbacks body)
   set(source "// Generated from names.txt by generate_listing.cmake; edit the list, not this file.
 #include \"platform/win32.h\"
-#include \"tests/platform_agreement/listing.h\"
+#include \"tests/platform/agreement/listing.h\"
 
 #include <cstddef>
 #include <optional>
