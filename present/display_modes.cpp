@@ -2,7 +2,7 @@
 
 #include "present/display_setup.h"
 #include "shared/player_state.h"
-#include "shell/error_box.h"
+#include "shared/shell_calls.h"
 
 namespace {
 
@@ -81,6 +81,6 @@ bool chooseDisplayMode(HWND window, DisplayRequest request) {
             playerState.fullScreen = 0;
         }
     }
-    if (request == DisplayRequest::Toggle) failAndClose(window, 3);
+    if (request == DisplayRequest::Toggle) shellCalls.failAndClose(window, 3);
     return false;
 }

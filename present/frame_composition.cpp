@@ -7,7 +7,7 @@
 #include "scene/overlay_cycle.h"
 #include "scene/scene_driver.h"
 #include "shared/player_state.h"
-#include "shell/info_line.h"
+#include "shared/shell_calls.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ HRESULT composeFrame() {
 
     HRESULT hr = convertCanvas(SceneDriver::canvas);
     if (hr != 0) return hr;
-    hr = updateInfoLine(false);
+    hr = shellCalls.updateInfoLine(false);
     if (hr != 0) return hr;
 
     DisplayDevice* display = playerState.display;

@@ -4,9 +4,11 @@
 #include "resources/resource_ids.h"
 #include "shared/frame_clock.h"
 #include "shared/player_state.h"
+#include "shared/shell_calls.h"
 #include "shell/about_dialog.h"
 #include "shell/build_strings.h"
 #include "shell/error_box.h"
+#include "shell/info_line.h"
 #include "shell/main_window.h"
 #include "shell/message_loop.h"
 
@@ -36,6 +38,7 @@ HRESULT createWindowFor(const RunMode& mode, HINSTANCE instance, int showCommand
 }  // namespace
 
 int runProgram(HINSTANCE instance, int showCommand, const RunMode& mode) {
+    shellCalls = ShellCalls{&failAndClose, &updateInfoLine};  // the presentation's calls into the shell
     playerState.instance = instance;
     if (mode.kind == RunKind::Settings) return showSettings(instance, mode.targetWindow);
     const int failed = failureStatus(mode, 1);

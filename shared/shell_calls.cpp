@@ -1,0 +1,3 @@
+#include "shared/shell_calls.h"
+
+ShellCalls shellCalls;
