@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "fuzz/picture_decode_checks.h"
-#include "pictures/decoded_picture.h"
+#include "pictures/picture_decoding.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "fuzz/picture_decode_checks.h"
 
 #include "jpeg/jpeg_decoder.h"
-#include "pictures/decoded_picture.h"
 #include "pictures/memory_jpeg_stream.h"
+#include "pictures/picture_decoding.h"
 
 HeaderProbe probeHeader(const std::uint8_t* data, std::int32_t size) {
     MemoryJpegStream stream(data, size);

@@ -4,8 +4,8 @@
 
 #include "build_settings.h"
 #include "image/image32.h"
-#include "pictures/decoded_picture.h"
 #include "pictures/masked_lcg.h"
+#include "pictures/picture_decoding.h"
 #include "pictures/resource_loading.h"
 #include "shared/decoded_pictures.h"
 

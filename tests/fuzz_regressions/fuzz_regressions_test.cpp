@@ -11,8 +11,8 @@
 
 #include "fuzz/picture_decode_checks.h"
 #include "jpeg/jpeg_decoder.h"
-#include "pictures/decoded_picture.h"
 #include "pictures/memory_jpeg_stream.h"
+#include "pictures/picture_decoding.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "image/image32.h"
 #include "jpeg/jpeg_decoder.h"
-#include "pictures/decoded_picture.h"
 #include "pictures/embedded_pictures.h"
 #include "pictures/memory_jpeg_stream.h"
+#include "pictures/picture_decoding.h"
 #include "test_files.h"
 
 namespace {

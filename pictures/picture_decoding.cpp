@@ -1,4 +1,4 @@
-#include "pictures/decoded_picture.h"
+#include "pictures/picture_decoding.h"
 
 #include <algorithm>
 #include <new>
