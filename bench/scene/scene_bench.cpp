@@ -9,7 +9,7 @@
 #include "image/channel_blend.h"
 #include "image/image32.h"
 #include "platform/portable/hosts/host.h"
-#include "scene/composition.h"
+#include "scene/picture_recipe.h"
 #include "scene/scene.h"
 #include "scene/scene_layer.h"
 #include "shared/frame_clock.h"

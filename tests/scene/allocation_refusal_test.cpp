@@ -10,8 +10,8 @@
 
 #include "image/channel_blend.h"
 #include "image/image32.h"
-#include "scene/composition.h"
 #include "scene/pan_window.h"
+#include "scene/picture_recipe.h"
 #include "scene/scene.h"
 #include "scene/scene_layer.h"
 #include "scene_fixture.h"

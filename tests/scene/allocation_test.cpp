@@ -8,7 +8,7 @@
 #include <new>
 
 #include "image/image32.h"
-#include "scene/composition.h"
+#include "scene/picture_recipe.h"
 #include "scene/scene.h"
 #include "scene/scene_driver.h"
 #include "scene_fixture.h"

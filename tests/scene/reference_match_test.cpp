@@ -7,11 +7,11 @@
 
 #include "image/image32.h"
 #include "reference_scene.h"
-#include "scene/composition.h"
 #include "scene/instance_lanes.h"
 #include "scene/instance_layout.h"
 #include "scene/instance_walk.h"
 #include "scene/layer_modifier.h"
+#include "scene/picture_recipe.h"
 #include "scene/scene.h"
 #include "scene/scene_layer.h"
 #include "scene_fixture.h"

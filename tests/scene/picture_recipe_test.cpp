@@ -1,4 +1,4 @@
-#include "scene/composition.h"
+#include "scene/picture_recipe.h"
 
 #include <gtest/gtest.h>
 
