@@ -36,12 +36,14 @@ void convertPixels(const Image32& canvas, const Placement& at, const DDSURFACEDE
 
 }  // namespace
 
+HRESULT clearWorkSurface() {
+    if (OffscreenSurface* work = playerState.workSurface) work->clear();
+    return 0;
+}
+
 HRESULT convertCanvas(const Image32* canvas) {
+    if (!canvas) return clearWorkSurface();
     OffscreenSurface* work = playerState.workSurface;
-    if (!canvas) {
-        if (work) work->clear();
-        return 0;
-    }
     if (!work || !work->surface) return E_POINTER;
 
     DDPIXELFORMAT format = emptyPixelFormat();

@@ -14,8 +14,12 @@ extern std::uint32_t mosaicSeed;
 
 // With a canvas: converts it, centred and clipped, into PlayerState::workSurface and draws the
 // digit mosaic for the current display style. Returns 0, a failing status, or 1 when the lock
-// yielded no memory. With null: clears the work surface to zero bytes and returns 0.
+// yielded no memory. With null it does what clearWorkSurface does.
 HRESULT convertCanvas(const Image32* canvas);
+
+// Clears PlayerState::workSurface, if there is one, to zero bytes (a black picture, no mosaic
+// or info line left on it) and returns 0.
+HRESULT clearWorkSurface();
 
 // A canvas pixel 0x00RRGGBB as a GDI colour reference 0x00BBGGRR.
 inline COLORREF colorReferenceOf(std::uint32_t pixel) {

@@ -62,7 +62,7 @@ HRESULT finishSetUp(DisplayDevice& display) {
     if (FAILED(hr)) return hr;
     hr = configureConverter();
     if (FAILED(hr)) return hr;
-    convertCanvas(nullptr);
+    clearWorkSurface();
     hr = createCaptionSurfaces();
     if (FAILED(hr)) return hr;
     hr = drawCaptions();
@@ -145,7 +145,7 @@ HRESULT restoreSurfaces() {
     // surface before the next frame, and in full screen a flip brings the front one back.
     if (!display->windowed) clearSurfaceMemory(display->primary);
     clearSurfaceMemory(display->back);
-    convertCanvas(nullptr);
+    clearWorkSurface();
     hr = drawCaptions();
     return FAILED(hr) ? hr : 0;
 }

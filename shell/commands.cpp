@@ -50,7 +50,7 @@ void handleKeyUp(HWND window, WPARAM virtualKey) {
             if (playerState.infoLineOn)
                 updateInfoLine(true);  // a fresh measuring interval
             else
-                convertCanvas(nullptr);  // blank the last text once
+                clearWorkSurface();  // blank the last text once
             return;
         case 'S':
             playerState.stretchToDisplay = 1;
