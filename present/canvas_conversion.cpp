@@ -62,11 +62,11 @@ HRESULT convertCanvas(const Image32* canvas) {
     Placement at;
     centreBlitRect(static_cast<int>(locked.dwWidth), static_cast<int>(locked.dwHeight), at.dstX, at.dstY,
                    canvas->width, canvas->height, at.left, at.top, at.right, at.bottom);
-    if (playerState.displayStyle == 0 && depth >= 16) convertPixels(*canvas, at, locked, depth);
+    if (playerState.displayStyle == displayPicture && depth >= 16) convertPixels(*canvas, at, locked, depth);
     work->surface->Unlock(nullptr);
 
     const int style = effectiveMosaicStyle(playerState.displayStyle, depth);
-    if (style <= 0) return 0;
+    if (style <= displayPicture) return 0;
     mosaicSeed -= 16;
     drawDigitMosaic(*work, *canvas, style, mosaicSeed, at.dstX, at.dstY, at.left, at.top, at.right, at.bottom);
     return 0;

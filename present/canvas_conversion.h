@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/win32.h"
+#include "shared/player_state.h"
 
 class Image32;
 
@@ -29,5 +30,5 @@ inline COLORREF colorReferenceOf(std::uint32_t pixel) {
 // The mosaic style actually drawn: an 8-bit display cannot show the converted picture, so its
 // plain style becomes the two-colour digits.
 inline int effectiveMosaicStyle(int displayStyle, int depth) {
-    return depth == 8 && displayStyle == 0 ? 2 : displayStyle;
+    return depth == 8 && displayStyle == displayPicture ? mosaicLowerDigits : displayStyle;
 }

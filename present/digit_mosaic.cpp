@@ -3,14 +3,15 @@
 #include "image/image32.h"
 #include "present/canvas_conversion.h"
 #include "present/offscreen_surface.h"
+#include "shared/player_state.h"
 
 MosaicColours mosaicColours(int style, std::uint32_t p, std::uint32_t q) {
     const COLORREF black = 0;
     switch (style) {
-        case 1: return {colorReferenceOf(p), colorReferenceOf(p)};
-        case 2: return {colorReferenceOf(p), colorReferenceOf(q)};
-        case 3: return {colorReferenceOf(p), black};
-        default: return {black, colorReferenceOf(p)};
+        case mosaicSolidCells: return {colorReferenceOf(p), colorReferenceOf(p)};
+        case mosaicLowerDigits: return {colorReferenceOf(p), colorReferenceOf(q)};
+        case mosaicBlackDigits: return {colorReferenceOf(p), black};
+        default: return {black, colorReferenceOf(p)};  // mosaicColouredDigits
     }
 }
 

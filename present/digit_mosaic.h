@@ -21,8 +21,9 @@ struct MosaicColours {
     COLORREF text;
 };
 
-// Cell colours for style 1..4 from the cell's top-left canvas pixel p and the pixel q eight rows
-// lower: 1 solid p, 2 q on p, 3 black on p, 4 p on black.
+// Cell colours for a mosaic style (a DisplayStyle other than displayPicture) from the cell's
+// top-left canvas pixel p and the pixel q eight rows lower: solid cells p on p, lower digits q on p,
+// black digits black on p, coloured digits p on black.
 MosaicColours mosaicColours(int style, std::uint32_t p, std::uint32_t q);
 
 // Draws the mosaic of canvas rectangle (left, top)-(right, bottom), placed at (dstX, dstY) on the

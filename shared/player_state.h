@@ -10,6 +10,17 @@
 class DisplayDevice;
 class OffscreenSurface;
 
+// What PlayerState::displayStyle shows: the converted picture or one of the digit mosaics
+// (drawn by the presentation's digit mosaic; the key M steps through them in this order).
+enum DisplayStyle : int {
+    displayPicture = 0,
+    mosaicSolidCells = 1,      // each cell filled with its picture colour
+    mosaicLowerDigits = 2,     // digits in the colour half a cell lower, on the cell's colour
+    mosaicBlackDigits = 3,     // black digits on the cell's colour
+    mosaicColouredDigits = 4,  // digits in the cell's colour on black
+};
+inline constexpr int displayStyleCount = 5;
+
 struct PlayerState {
     HINSTANCE instance = nullptr;
     HWND mainWindow = nullptr;
@@ -17,7 +28,7 @@ struct PlayerState {
     int displayHeight = 540;
     int displayDepth = 0;     // bits per pixel of the work surface, from configureConverter
     int fullScreen = 0;
-    int displayStyle = 0;     // 0 picture, 1..4 digit mosaic styles
+    int displayStyle = displayPicture;  // a DisplayStyle
     BYTE stretchToDisplay = 1;
     BYTE appActive = 0;
     int overlayOn = 0;

@@ -7,13 +7,9 @@
 #include "shell/about_dialog.h"
 #include "shell/info_line.h"
 
-namespace {
-constexpr int lastDisplayStyle = 4;
-}
-
 int nextDisplayStyle(int style) {
     const int next = style + 1;
-    return next > lastDisplayStyle ? 0 : next;
+    return next >= displayStyleCount ? displayPicture : next;
 }
 
 bool handleCommand(HWND window, int command) {
