@@ -18,7 +18,7 @@
 #include "platform/win32.h"
 #include "resources/embedded_resources.h"
 #include "shell/win_main.h"
-#include "tests/present/program_run.h"
+#include "tests/program_run/program_run.h"
 
 namespace {
 

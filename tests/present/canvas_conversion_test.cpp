@@ -10,7 +10,7 @@
 #include "present/canvas_conversion.h"
 #include "present/offscreen_surface.h"
 #include "shared/player_state.h"
-#include "tests/present/program_run.h"
+#include "tests/program_run/program_run.h"
 
 namespace {
 

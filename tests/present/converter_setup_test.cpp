@@ -7,7 +7,7 @@
 #include "scene/scene_driver.h"
 #include "shared/pixel_converter.h"
 #include "shared/player_state.h"
-#include "tests/present/program_run.h"
+#include "tests/program_run/program_run.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "present/offscreen_surface.h"
 #include "scene/scene_driver.h"
 #include "shared/player_state.h"
-#include "tests/present/program_run.h"
+#include "tests/program_run/program_run.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/win32.h"
-#include "tests/present/program_run.h"
+#include "tests/program_run/program_run.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "scene/scene_driver.h"
 #include "shared/frame_clock.h"
 #include "shared/player_state.h"
-#include "tests/present/program_run.h"
+#include "tests/program_run/program_run.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "scene/scene_driver.h"
 #include "shared/player_state.h"
 #include "shell/run_mode.h"
-#include "tests/present/program_run.h"
+#include "tests/program_run/program_run.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "resources/embedded_resources.h"
 #include "shared/player_state.h"
 #include "shell/build_strings.h"
-#include "tests/present/program_run.h"
+#include "tests/program_run/program_run.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "resources/resource_ids.h"
 #include "shared/player_state.h"
 #include "shell/main_window.h"
-#include "tests/present/program_run.h"
+#include "tests/program_run/program_run.h"
 
 namespace {
 

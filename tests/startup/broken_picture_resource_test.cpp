@@ -13,7 +13,7 @@
 #include "platform/portable/resources/resource_table.h"
 #include "resources/embedded_resources.h"
 #include "shared/player_state.h"
-#include "tests/present/program_run.h"
+#include "tests/program_run/program_run.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/present/program_run.h"
+#include "tests/program_run/program_run.h"
 
 #include <vector>
 
