@@ -5,12 +5,12 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
-. "$root/tests/windows/wine_session.sh"
+. "$root/tests/wine/wine_session.sh"
 build=$1
 prefix=$2
 output=$3
 
-"$root/tests/windows/cross_build.sh" project "$here/reference" "$build" "$root/cmake/toolchains/mingw-w64-x86_64.cmake"
+"$root/tests/wine/cross_build.sh" project "$here/reference" "$build" "$root/cmake/toolchains/mingw-w64-x86_64.cmake"
 wine_tools_find
 wine_prefix_use "$prefix"
 trap wine_session_stop EXIT

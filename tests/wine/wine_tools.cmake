@@ -1,4 +1,4 @@
-# What the Wine tests need on the build machine, found once for tests/windows and
+# What the Wine tests need on the build machine, found once for tests/wine and
 # tests/platform/agreement. Sets TAVRELLE_WINE_TESTS (ON when everything is there) and
 # TAVRELLE_WINE_TESTS_WHY_NOT in the including directory, and registers (once) the fixture that
 # makes the shared fresh Wine prefix.
@@ -12,7 +12,7 @@ endfunction()
 set(TAVRELLE_WINE_TESTS OFF)
 set(TAVRELLE_WINE_TESTS_WHY_NOT "")
 set(TAVRELLE_WINE_PREFIX ${PROJECT_BINARY_DIR}/wine/prefix)
-set(TAVRELLE_WINE_TEST_DIR ${PROJECT_SOURCE_DIR}/tests/windows)
+set(TAVRELLE_WINE_TEST_DIR ${PROJECT_SOURCE_DIR}/tests/wine)
 set(TAVRELLE_MINGW_TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/toolchains/mingw-w64-x86_64.cmake)
 
 if(CMAKE_CROSSCOMPILING OR WIN32)

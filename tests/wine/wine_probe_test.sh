@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Wine test of the display probe (tests/windows/probe): a window with a live DirectDraw picture,
+# Wine test of the display probe (tests/wine/probe): a window with a live DirectDraw picture,
 # full screen in the desktop's mode, at 800x600x32 and at 800x600x16, back to the window, and Esc
 # ending the process with status 0.
 # Usage: wine_probe_test.sh PROBE_BUILD_DIR WINE_PREFIX WORK_DIR
