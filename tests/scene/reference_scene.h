@@ -1,5 +1,5 @@
-// A plain, literal rendering of layers and scene steps, one block operation at a time through
-// the image operations, kept to check that the fast rendering gives bit-identical canvases.
+// A plain, literal rendering of layers and scene steps, one instance and one pixel at a time from
+// what each modifier type does, kept to check that the fast rendering gives bit-identical canvases.
 #pragma once
 
 class Scene;
