@@ -1,6 +1,7 @@
 // The SDL host's parts that work without a window: the icon reader, the full-screen placement,
 // the menu bar, the message-box buttons, the key codes, the choice of video driver with the line
-// given when no window can be shown, and the desktop's scale factor from the X resources.
+// given when no window can be shown, the desktop's scale factor from the X resources, and the X
+// errors about windows that go away while SDL asks about them.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +16,9 @@
 #include "platform/portable/hosts/sdl/sdl_menu.h"
 #include "platform/portable/hosts/sdl/sdl_start_reasons.h"
 #include "platform/portable/hosts/sdl/sdl_scale.h"
+#include "platform/portable/hosts/sdl/sdl_x_errors.h"
+
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -435,5 +439,61 @@ TEST(SdlScale, TheScaleFactorIsXftDpiOver96RoundedDown) {
     for (const Case& c : cases) EXPECT_EQ(scaleFromResources(c.resources), c.scale) << (c.resources ? c.resources : "(none)");
 }
 
-}  // namespace
+// ---- X errors about windows that go away
 
+TEST(SdlXErrors, OnlyAMissingWindowOtherThanThePlayersIsTaken) {
+    const unsigned long own = 0x1400007, frame = 0x600031;
+    struct Case {
+        const char* name;
+        int code;
+        unsigned long resource;
+        bool taken;
+    } cases[] = {
+        {"the window manager's frame went", BadWindow, frame, true},
+        {"a drawable of another window went", BadDrawable, frame, true},
+        {"the player's own window is missing", BadWindow, own, false},
+        {"the player's own drawable is missing", BadDrawable, own, false},
+        {"a mismatch about another window", BadMatch, frame, false},
+        {"no memory in the server", BadAlloc, 0, false},
+        {"a bad value", BadValue, frame, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isPassingWindowError(c.code, c.resource, own), c.taken) << c.name;
+}
+
+int passedOn = 0;
+int countPassedOn(Display*, XErrorEvent*) {
+    ++passedOn;
+    return 0;
+}
+
+TEST(SdlXErrors, TheHandlerTakesTheRaceAndPassesEveryOtherErrorToTheOneBeforeIt) {
+    const unsigned long own = 0x1400007, frame = 0x600031;
+    XErrorHandler before = XSetErrorHandler(countPassedOn);
+    takePassingWindowErrors(own);
+    XErrorHandler handler = XSetErrorHandler(countPassedOn);
+    ASSERT_NE(handler, nullptr);
+    ASSERT_NE(handler, &countPassedOn);
+
+    auto error = [](int code, unsigned long resource) {
+        XErrorEvent event{};
+        event.type = 0;
+        event.error_code = static_cast<unsigned char>(code);
+        event.request_code = 40;  // TranslateCoordinates, the question that met the race
+        event.resourceid = resource;
+        return event;
+    };
+    passedOn = 0;
+    XErrorEvent race = error(BadWindow, frame);
+    handler(nullptr, &race);
+    EXPECT_EQ(passedOn, 0) << "a window that went while SDL asked about it ends nothing";
+    XErrorEvent ownGone = error(BadWindow, own);
+    handler(nullptr, &ownGone);
+    EXPECT_EQ(passedOn, 1) << "the player's own window missing is a real fault";
+    XErrorEvent other = error(BadMatch, frame);
+    handler(nullptr, &other);
+    EXPECT_EQ(passedOn, 2);
+    XSetErrorHandler(before);
+}
+
+}  // namespace

@@ -2,12 +2,15 @@
 // ending it, and the modal boxes.
 #include "sdl_host_object.h"
 
+#include <SDL_syswm.h>
+
 #include <cstring>
 #include <memory>
 
 #include "sdl_boxes.h"
 #include "sdl_scale.h"
 #include "sdl_start_reasons.h"
+#include "sdl_x_errors.h"
 
 namespace portable {
 namespace sdl {
@@ -82,6 +85,10 @@ bool SdlHost::start(std::string& error) {
             error = "cannot open a window on " + displayName(started) + ": " + SDL_GetError();
             return false;
         }
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+            takePassingWindowErrors(info.info.x11.window);
     }
     if (!startRoad(error)) {
         error = "cannot draw on the screen of " + displayName(started) + ": " + (error.empty() ? SDL_GetError() : error);
