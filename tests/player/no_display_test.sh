@@ -23,7 +23,7 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 # A sanitised player reports leaks at exit; the system libraries' own (SDL's D-Bus connection) are
 # not ours.
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(cd "$(dirname "$0")/../window" && pwd)/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(cd "$(dirname "$0")/../sdl_host" && pwd)/lsan.supp"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
