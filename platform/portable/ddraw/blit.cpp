@@ -9,6 +9,18 @@
 
 namespace portable {
 
+// Pixels of one blit: the destination's and the source's memory, the whole destination and source
+// rectangles (their ratio gives the stretch) and the part of the destination actually written.
+struct BlitJob {
+    PixelTarget dst;
+    PixelTarget src;
+    RECT dstRect;
+    RECT srcRect;
+    RECT written;
+    bool keyed = false;
+    DDCOLORKEY key{0, 0};
+};
+
 namespace {
 
 bool rectEmpty(const RECT& r) {
@@ -23,18 +35,6 @@ RECT intersect(const RECT& a, const RECT& b) {
     return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                 std::min(a.bottom, b.bottom)};
 }
-
-// Pixels of one blit: the destination's and the source's memory, the whole destination and source
-// rectangles (their ratio gives the stretch) and the part of the destination actually written.
-struct BlitJob {
-    PixelTarget dst;
-    PixelTarget src;
-    RECT dstRect;
-    RECT srcRect;
-    RECT written;
-    bool keyed = false;
-    DDCOLORKEY key{0, 0};
-};
 
 template <int Bytes>
 void copyPixels(const BlitJob& job) {
@@ -154,6 +154,27 @@ bool copyWithinSurface(BlitJob job) {
 
 }  // namespace
 
+// The pixels of a blit whose rectangles and key are settled: kept as a step where the display
+// composes frames and the steps can express it, otherwise copied in memory.
+HRESULT SurfaceObject::carryOut(SurfaceObject* src, BlitJob& job) {
+    bool recorded = false;
+    if (composing_) {
+        beforeChange();
+        const HRESULT status =
+            composeBlit(src, job.dstRect, job.srcRect, job.written, job.keyed, job.key, recorded);
+        if (FAILED(status)) return status;
+        job.dst = target();
+        job.src = src->target();
+    }
+    if (recorded) return DD_OK;
+    if (src != this) {
+        copyPixels(job);
+    } else if (!copyWithinSurface(job)) {
+        return DDERR_OUTOFMEMORY;
+    }
+    return DD_OK;
+}
+
 HRESULT SurfaceObject::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect, DWORD flags,
                            LPDDBLTFX effects) {
     if (lost()) return DDERR_SURFACELOST;
@@ -201,21 +222,8 @@ HRESULT SurfaceObject::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT 
         job.key = src->sourceKey_;
     }
     if (rectEmpty(written)) return DD_OK;
-    bool recorded = false;
-    if (composing_) {
-        beforeChange();
-        const HRESULT status = composeBlit(src, dstRect, srcRect, written, job.keyed, job.key, recorded);
-        if (FAILED(status)) return status;
-        job.dst = target();
-        job.src = src->target();
-    }
-    if (recorded) {
-        // kept as a step
-    } else if (src != this) {
-        copyPixels(job);
-    } else if (!copyWithinSurface(job)) {
-        return DDERR_OUTOFMEMORY;
-    }
+    const HRESULT status = carryOut(src, job);
+    if (FAILED(status)) return status;
     present(shown);
     return DD_OK;
 }
@@ -248,21 +256,8 @@ HRESULT SurfaceObject::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 source, LP
         job.keyed = true;
         job.key = src->sourceKey_;
     }
-    bool recorded = false;
-    if (composing_) {
-        beforeChange();
-        const HRESULT status = composeBlit(src, dstRect, srcRect, dstRect, job.keyed, job.key, recorded);
-        if (FAILED(status)) return status;
-        job.dst = target();
-        job.src = src->target();
-    }
-    if (recorded) {
-        // kept as a step
-    } else if (src != this) {
-        copyPixels(job);
-    } else if (!copyWithinSurface(job)) {
-        return DDERR_OUTOFMEMORY;
-    }
+    const HRESULT status = carryOut(src, job);
+    if (FAILED(status)) return status;
     present(dstRect);
     return DD_OK;
 }

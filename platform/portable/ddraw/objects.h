@@ -17,6 +17,7 @@ namespace portable {
 
 class DirectDrawObject;
 class SurfaceObject;
+struct BlitJob;  // blit.cpp
 
 class ClipperObject final : public IDirectDrawClipper {
   public:
@@ -128,6 +129,7 @@ class SurfaceObject final : public IDirectDrawSurface7 {
     bool recordFill(const RECT& written, DWORD value);
     HRESULT composeBlit(SurfaceObject* src, const RECT& dstRect, const RECT& srcRect, const RECT& written,
                         bool keyed, const DDCOLORKEY& key, bool& done);
+    HRESULT carryOut(SurfaceObject* src, BlitJob& job);  // blit.cpp
     void frameSteps(std::vector<FrameStep>& out) const;
     void swapContent(SurfaceObject& other);
 
