@@ -8,7 +8,7 @@ namespace {
 
 // One option of the command line. A new option is one more row: its names, the name of its value
 // (empty for a flag), its line of help and what it records.
-struct OptionSpec {
+struct OptionRow {
     std::string_view name;       // "--help"
     std::string_view shortName;  // "-h", or empty
     std::string_view valueName;  // "ID" for an option that takes a value; empty for a flag
@@ -17,7 +17,7 @@ struct OptionSpec {
     std::string (*apply)(PlayerOptions& o, std::string_view value);
 };
 
-constexpr std::array<OptionSpec, 5> optionTable{{
+constexpr std::array<OptionRow, 5> optionTable{{
     {"--help", "-h", "", "print this help and exit",
      [](PlayerOptions& o, std::string_view) {
          o.help = true;
@@ -57,9 +57,9 @@ std::string combinationProblem(const PlayerOptions& o) {
     return {};
 }
 
-const OptionSpec* findOption(std::string_view name) {
-    for (const OptionSpec& spec : optionTable) {
-        if (name == spec.name || (!spec.shortName.empty() && name == spec.shortName)) return &spec;
+const OptionRow* findOption(std::string_view name) {
+    for (const OptionRow& row : optionTable) {
+        if (name == row.name || (!row.shortName.empty() && name == row.shortName)) return &row;
     }
     return nullptr;
 }
@@ -72,16 +72,16 @@ std::string quoted(std::string_view text) {
 }
 
 // The left column of an option's help line: "  -h, --help" or "      --window-id ID".
-std::string optionColumn(const OptionSpec& spec) {
-    std::string column(spec.shortName.empty() ? 6 : 2, ' ');
-    if (!spec.shortName.empty()) {
-        column += spec.shortName;
+std::string optionColumn(const OptionRow& row) {
+    std::string column(row.shortName.empty() ? 6 : 2, ' ');
+    if (!row.shortName.empty()) {
+        column += row.shortName;
         column += ", ";
     }
-    column += spec.name;
-    if (!spec.valueName.empty()) {
+    column += row.name;
+    if (!row.valueName.empty()) {
         column += ' ';
-        column += spec.valueName;
+        column += row.valueName;
     }
     return column;
 }
@@ -104,16 +104,16 @@ OptionsResult parsePlayerOptions(const std::vector<std::string_view>& args) {
             result.error = "unexpected argument " + quoted(arg) + " (the player takes only options)";
             return result;
         }
-        const OptionSpec* spec = findOption(name);
-        if (!spec) {
+        const OptionRow* row = findOption(name);
+        if (!row) {
             result.error = "unknown option " + quoted(name);
             return result;
         }
-        if (!spec->valueName.empty()) {
+        if (!row->valueName.empty()) {
             if (!value) {
                 if (i + 1 >= args.size()) {
                     result.error =
-                        "option " + quoted(name) + " needs a value (" + std::string(spec->valueName) + ")";
+                        "option " + quoted(name) + " needs a value (" + std::string(row->valueName) + ")";
                     return result;
                 }
                 value = args[++i];
@@ -122,7 +122,7 @@ OptionsResult parsePlayerOptions(const std::vector<std::string_view>& args) {
             result.error = "option " + quoted(name) + " takes no value";
             return result;
         }
-        if (std::string error = spec->apply(o, value.value_or("")); !error.empty()) {
+        if (std::string error = row->apply(o, value.value_or("")); !error.empty()) {
             result.error = std::move(error);
             return result;
         }
@@ -162,11 +162,11 @@ std::string helpText() {
         "SIGINT, or when that window is destroyed.\n"
         "\n"
         "Options:\n";
-    for (const OptionSpec& spec : optionTable) {
-        std::string line = optionColumn(spec);
+    for (const OptionRow& row : optionTable) {
+        std::string line = optionColumn(row);
         line += line.size() + 2 <= helpColumn ? std::string(helpColumn - line.size(), ' ')
                                               : "\n" + std::string(helpColumn, ' ');
-        text += line + std::string(spec.help) + "\n";
+        text += line + std::string(row.help) + "\n";
     }
     text +=
         "\n"
