@@ -75,7 +75,7 @@ log "window client area at $cx,$cy size ${cw}x${ch}, screen $(inspect_value scre
 [ "$cw" = 720 ] && [ "$ch" = 540 ] || die "the client area is ${cw}x${ch}, expected 720x540"
 [ "$(inspect_value menu)" = 1 ] || die "the window has no menu"
 avoid_overlay
-shoot_pair window
+shoot_pair window "$cx" "$cy" 720 540
 expect_animated window "$cx" "$cy" 720 540
 window_x=$cx
 window_y=$cy
@@ -113,7 +113,7 @@ full_h=${screen_size#*x}
 log "full screen: mode $(inspect_value screen), window covers it without a menu"
 expect_no_menu_mode "Alt+Enter to full screen"
 avoid_overlay
-shoot_pair full-screen
+shoot_pair full-screen 0 0 "$full_w" "$full_h"
 expect_animated full-screen 0 0 "$full_w" "$full_h"
 
 wait_for_input_ready Tavrelle 20
@@ -123,15 +123,15 @@ log "back in the window at $cx,$cy (was $window_x,$window_y)"
 sleep 1  # a menu opened by Alt's release would take the keyboard by now
 expect_no_menu_mode "Alt+Enter back to the window"
 avoid_overlay
-shoot_pair window-again
+shoot_pair window-again "$cx" "$cy" 720 540
 expect_animated window-again "$cx" "$cy" 720 540
 
 # --- 3. T: full screen without stretching, the 720x540 picture centred on black, and T back
 wait_for_input_ready Tavrelle 20
 press_until 24 in_full_screen t || die "T: no full screen ($(window_state))"
-shoot_pair centred
 left=$(((full_w - 720) / 2))
 top=$(((full_h - 540) / 2))
+shoot_pair centred "$left" "$top" 720 540
 for corner in "${left}x${top}+0+0" "${left}x${top}+$((left + 720))+0" "$((full_w - 2 * left))x$((top - 1))+$left+0"; do
     colours=$(region_distinct_colours "$work/centred-a.png" "$corner")
     rgb=$(convert "$work/centred-a.png[$corner]" -format '%[fx:int(255*maxima.r)] %[fx:int(255*maxima.g)] %[fx:int(255*maxima.b)]' info:)
@@ -144,7 +144,7 @@ wait_for_input_ready Tavrelle 20
 press_until 24 in_window t || die "second T: the window did not come back ($(window_state))"
 expect_no_menu_mode "T back to the window"
 avoid_overlay
-shoot_pair window-after-t
+shoot_pair window-after-t "$cx" "$cy" 720 540
 expect_animated window-after-t "$cx" "$cy" 720 540
 
 # --- 4. Alt alone and F10 alone open the menu bar; Esc leaves it and the program goes on
@@ -163,7 +163,7 @@ for menu_key in alt F10; do
     unlit=$(region_difference "$work/window-after-t-a.png" "$work/menu-$menu_key-left.png" "$file_title")
     [ "${unlit:-0}" = 0 ] || die "Esc left the File title lit after $menu_key ($unlit pixels differ)"
     avoid_overlay
-    shoot_pair "after-$menu_key"
+    shoot_pair "after-$menu_key" "$cx" "$cy" 720 540
     expect_animated "after-$menu_key" "$cx" "$cy" 720 540
 done
 

@@ -28,8 +28,9 @@ client_origin() {
     IFS=, read -r cx cy cw ch <<<"$(inspect_value client)"
 }
 
-# expect_bars SHOT X Y W H MAX_ERROR GREY: the four bars of the picture mapped onto that area.
-expect_bars() {
+# bars_shown SHOT X Y W H MAX_ERROR GREY: whether the four bars of the picture, mapped onto that
+# area, are on the shot; BARS_WRONG says which one is not.
+bars_shown() {
     local shot=$1 x=$2 y=$3 w=$4 h=$5 tol=$6 grey=$7
     local colours=("255 0 0" "0 255 0" "0 0 255" "$grey")
     local i px py got
@@ -37,9 +38,15 @@ expect_bars() {
         px=$((x + (w * (2 * i + 1)) / 8))
         py=$((y + (h * 50) / 540))
         got=$(pixel_rgb "$shot" "$px" "$py")
-        colour_near "$got" "${colours[i]}" "$tol" ||
-            die "$shot: bar $i at ($px,$py) is ($got), expected (${colours[i]})"
+        if ! colour_near "$got" "${colours[i]}" "$tol"; then
+            BARS_WRONG="bar $i at ($px,$py) is ($got), expected (${colours[i]})"
+            return 1
+        fi
     done
+}
+
+expect_bars() {
+    bars_shown "$@" || die "$1: $BARS_WRONG"
 }
 
 # expect_live SHOT_A SHOT_B X Y W H: fixed top part, moving lower part.
@@ -52,17 +59,28 @@ expect_live() {
     [ "${moving:-0}" -gt 1000 ] || die "$1/$2: the moving part did not move (${moving:-0} pixels changed)"
 }
 
+# shoot_pair NAME X Y W H MAX_ERROR GREY: two shots 0.4 s apart, the first once the bars show on
+# the area (the first frame after the window or a mode change can take seconds on a loaded
+# machine), or after 30 s when they do not.
 shoot_pair() {
+    local name=$1 start=$SECONDS
+    shift
     sleep 0.7
-    screenshot "$work/$1-a.png"
+    screenshot "$work/$name-a.png"
+    until bars_shown "$work/$name-a.png" "$@"; do
+        [ $((SECONDS - start)) -lt 30 ] || break
+        sleep 0.5
+        screenshot "$work/$name-a.png"
+    done
+    [ $((SECONDS - start)) -lt 3 ] || log "$name: the bars showed $((SECONDS - start)) s after the first shot"
     sleep 0.4
-    screenshot "$work/$1-b.png"
+    screenshot "$work/$name-b.png"
 }
 
 client_origin
 log "window client area at $cx,$cy size ${cw}x${ch}, screen $(inspect_value screen)"
 [ "$cw" = 720 ] && [ "$ch" = 540 ] || die "client area is ${cw}x${ch}, expected 720x540"
-shoot_pair window
+shoot_pair window "$cx" "$cy" 720 540 2 "127 127 127"
 expect_bars "$work/window-a.png" "$cx" "$cy" 720 540 2 "127 127 127"
 expect_live "$work/window-a.png" "$work/window-b.png" "$cx" "$cy" 720 540
 log "windowed picture is live"
@@ -83,7 +101,7 @@ full_screen() {
     wait_for_input_ready TavrelleProbe 20
     press_until 30 in_mode "$1" ||
         die "key $1: no full screen at ${2}x${3} (screen $(inspect_value screen), client $(inspect_value client))"
-    shoot_pair "$6"
+    shoot_pair "$6" 0 0 "$2" "$3" "$5" "$4"
     expect_bars "$work/$6-a.png" 0 0 "$2" "$3" "$5" "$4"
     expect_live "$work/$6-a.png" "$work/$6-b.png" 0 0 "$2" "$3"
     log "full screen ${2}x${3} ($6) is live"
@@ -107,7 +125,7 @@ sleep 0.5
 wine_inspect TavrelleProbe
 client_origin
 [ "$cw" = 720 ] && [ "$ch" = 540 ] || die "back in the window the client area is ${cw}x${ch}"
-shoot_pair window-again
+shoot_pair window-again "$cx" "$cy" 720 540 2 "127 127 127"
 expect_bars "$work/window-again-a.png" "$cx" "$cy" 720 540 2 "127 127 127"
 expect_live "$work/window-again-a.png" "$work/window-again-b.png" "$cx" "$cy" 720 540
 log "back in the window, picture live"

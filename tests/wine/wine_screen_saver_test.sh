@@ -56,7 +56,7 @@ done
 [ -n "$covering" ] || die "/s: the window does not cover the display without a menu (client $cx,$cy ${cw}x$ch, menu $(inspect_value menu))"
 log "/s: the window covers the 1024x768 display without a menu"
 avoid_overlay
-shoot_pair saver
+shoot_pair saver 0 0 1024 768
 expect_animated saver 0 0 1024 768
 wait_for_input_ready Tavrelle 20
 send_keys x
@@ -128,7 +128,7 @@ if [ "$children_shown" = yes ]; then
     log "/p: $green pixels of the pane's green left"
     [ "$green" -lt 100 ] || die "/p: the picture does not cover the pane ($green green pixels left)"
     avoid_overlay
-    shoot_pair preview
+    shoot_pair preview "$cx" "$cy" "$cw" "$ch"
     expect_animated preview "$cx" "$cy" "$cw" "$ch"
     corner_h=40
     left=$(colour_count "$work/preview-a.png" "$((cw / 3))x$corner_h+$cx+$((cy + ch - corner_h))" 'rgb(255,160,0)' 8%)

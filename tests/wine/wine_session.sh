@@ -250,12 +250,26 @@ avoid_overlay() {
     fi
 }
 
-# shoot_pair NAME: two screenshots 0.6 s apart, NAME-a.png and NAME-b.png.
+# shoot_pair NAME [X Y W H]: two screenshots 0.6 s apart, NAME-a.png and NAME-b.png. Given the
+# picture's area, the first one is taken once the picture shows there: on a loaded machine the
+# program can cover the display seconds before its first frame (the window is black until then),
+# and a pair across that moment compares black with the picture. After 30 s the pair is taken
+# anyway and the checks say what the screen holds.
 shoot_pair() {
+    local name=$1 start
     sleep 1.0
-    screenshot "$WINE_SHOTS/$1-a.png"
+    screenshot "$WINE_SHOTS/$name-a.png"
+    if [ $# -ge 5 ]; then
+        start=$SECONDS
+        until picture_shown "$WINE_SHOTS/$name-a.png" "$2" "$3" "$4" "$5"; do
+            [ $((SECONDS - start)) -lt 30 ] || break
+            sleep 0.5
+            screenshot "$WINE_SHOTS/$name-a.png"
+        done
+        [ $((SECONDS - start)) -lt 2 ] || log "$name: the picture showed $((SECONDS - start)) s after the first shot"
+    fi
     sleep 0.6
-    screenshot "$WINE_SHOTS/$1-b.png"
+    screenshot "$WINE_SHOTS/$name-b.png"
 }
 
 # Picture rows a..b (canvas rows, 540 in all) mapped onto a client area of the given height.
@@ -275,9 +289,16 @@ expect_animated() {
     log "$name: $moving pixels changed below the still band, $still in it"
     [ "$still" = 0 ] || die "$name: rows 328-332 changed between two shots ($still pixels)"
     [ "${moving:-0}" -gt 500 ] || die "$name: the lower band did not move (${moving:-0} pixels changed)"
-    local colours
-    colours=$(region_distinct_colours "$WINE_SHOTS/$name-a.png" "${w}x$(scaled_row 320 "$h")+$x+$y")
-    [ "$colours" -gt 500 ] || die "$name: the upper picture has only $colours colours: no picture shown"
+    picture_shown "$WINE_SHOTS/$name-a.png" "$x" "$y" "$w" "$h" ||
+        die "$name: the upper picture has only $PICTURE_COLOURS colours: no picture shown"
+}
+
+# picture_shown FILE X Y W H: whether the upper part of the picture's area holds a photograph
+# (hundreds of colours) rather than black, a plain window or a stripe; the count is left in
+# PICTURE_COLOURS.
+picture_shown() {
+    PICTURE_COLOURS=$(region_distinct_colours "$1" "${4}x$(scaled_row 320 "$5")+$2+$3")
+    [ "$PICTURE_COLOURS" -gt 500 ]
 }
 
 # colour_count FILE WxH+X+Y COLOUR [FUZZ]: pixels of the region within FUZZ (default 0%) of COLOUR.
