@@ -42,10 +42,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    RunResult run(const std::string& arguments) {
+    // `shellSetUp` runs in the tool's shell first (a limit, say).
+    RunResult run(const std::string& arguments, const std::string& shellSetUp = "") {
         const fs::path out = dir / "stdout", err = dir / "stderr";
-        const std::string command = quoted(TAVRELLE_DECODE_TOOL) + " " + arguments + " >" + quoted(out.string()) +
-                                    " 2>" + quoted(err.string());
+        const std::string command = shellSetUp + quoted(TAVRELLE_DECODE_TOOL) + " " + arguments + " >" +
+                                    quoted(out.string()) + " 2>" + quoted(err.string());
         const int status = std::system(command.c_str());
         RunResult r;
         if (status != -1 && WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
@@ -296,6 +297,51 @@ TEST_F(DecodeTool, PixelsAgreeWithAReferenceDecoder) {
         // Both are IDCT approximations; a swapped channel or row would differ by far more.
         EXPECT_LE(worst, 4);
     }
+}
+
+// With too little memory (ulimit -v), whatever the limit: the picture is written, or the decoder
+// refuses it for want of memory, or the input or the output cannot be had for want of memory, said
+// as a file problem; no limit ends the tool by a signal or leaves an output behind. The input
+// carries 8 MB after its end-of-image marker, so that holding it is the largest single need and
+// every failure lies within the limits swept.
+TEST_F(DecodeTool, TooLittleMemoryEndsWithAReasonAtEveryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer maps more address space than any limit here allows";
+#endif
+    const fs::path input = dir / "padded.jpg", output = dir / "out.pnm";
+    std::ofstream(input, std::ios::binary) << slurp(corpusPath("base_420_astro.jpg"))
+                                           << std::string(8 << 20, '\0');
+    const std::string inputProblem = "tavrelle-decode: " + input.string() + ": Cannot allocate memory\n";
+    const std::string outputProblem = "tavrelle-decode: " + output.string() + ": Cannot allocate memory\n";
+    const std::string refused = "tavrelle-decode: " + input.string() + ": error -233: out of memory\n";
+    bool sawInput = false, sawOutput = false, sawDecoded = false;
+    for (int kb = 8 * 1024; kb <= 28 * 1024; kb += 256) {
+        fs::remove(output);
+        const RunResult r = run(quoted(input.string()) + " " + quoted(output.string()),
+                                "ulimit -v " + std::to_string(kb) + " && exec ");
+        SCOPED_TRACE(std::to_string(kb) + " KB: status " + std::to_string(r.exitCode) + ", " + r.err);
+        ASSERT_NE(r.exitCode, -1) << "ended by a signal";
+        if (r.exitCode == 0) {
+            EXPECT_EQ(r.err, "");
+            PnmFile pnm;
+            ASSERT_TRUE(readPnm(output, pnm));
+            EXPECT_EQ(pnm.dataBytes, std::size_t{512} * 512 * 3);
+            sawDecoded = true;
+            continue;
+        }
+        EXPECT_FALSE(fs::exists(output));
+        if (r.exitCode == 1) {
+            EXPECT_EQ(r.err, refused);
+        } else {
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_TRUE(r.err == inputProblem || r.err == outputProblem);
+            sawInput |= r.err == inputProblem;
+            sawOutput |= r.err == outputProblem;
+        }
+    }
+    EXPECT_TRUE(sawInput) << "no limit was too low to hold the input";
+    EXPECT_TRUE(sawOutput) << "no limit let the decoder start and refused the output's buffer";
+    EXPECT_TRUE(sawDecoded) << "no limit was high enough to decode the picture";
 }
 
 // Cut and damaged copies of real files: the tool answers each with 0 or 1 and never crashes.

@@ -71,22 +71,16 @@ void reportDamage(const std::string& input, const JpegDamage& damage) {
     }
 }
 
-// The decoder reads an empty input as an empty buffer, not as a source that cannot be read.
-const std::uint8_t* bufferOf(const std::vector<std::uint8_t>& bytes) {
-    static const std::uint8_t noBytes = 0;
-    return bytes.empty() ? &noBytes : bytes.data();
-}
-
 int printInfo(const std::string& input) {
-    std::vector<std::uint8_t> bytes;
+    InputBytes bytes;
     std::string why;
     if (!readWholeInput(input, bytes, why)) return fileProblem(inputName(input), why);
-    MemoryJpegStream stream(bufferOf(bytes), static_cast<std::int32_t>(bytes.size()));
+    MemoryJpegStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size));
     JpegDecoder decoder(&stream, true);
     if (decoder.errorCode() != 0) return decodeFailure(input, decoder.errorCode());
 
     FrameHeader frame;
-    const bool haveFrame = readFrameHeader(bytes.data(), bytes.size(), frame) &&
+    const bool haveFrame = readFrameHeader(bytes.data(), bytes.size, frame) &&
                            static_cast<int>(frame.components.size()) == decoder.componentCount();
     std::printf("width: %d\nheight: %d\ncomponents: %d\nsampling: %s\nprogressive: %s\n",
                 static_cast<int>(decoder.width()), static_cast<int>(decoder.height()),
@@ -96,10 +90,10 @@ int printInfo(const std::string& input) {
 }
 
 int decodeToPnm(const std::string& input, const std::string& output, bool accurate) {
-    std::vector<std::uint8_t> bytes;
+    InputBytes bytes;
     std::string why;
     if (!readWholeInput(input, bytes, why)) return fileProblem(inputName(input), why);
-    MemoryJpegStream stream(bufferOf(bytes), static_cast<std::int32_t>(bytes.size()));
+    MemoryJpegStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size));
     JpegDecoder decoder(&stream, !accurate);
     // Started for every frame, so that one the output cannot take (four components) is refused
     // with the decoder's own code; the output is made only for a frame that started.
@@ -108,6 +102,7 @@ int decodeToPnm(const std::string& input, const std::string& output, bool accura
     const std::string outputName = output == "-" ? "standard output" : output;
     PnmWriter writer;
     if (!writer.begin(output, decoder.componentCount() == 1, decoder.width(), decoder.height())) {
+        writer.discard();
         return fileProblem(outputName, writer.error());
     }
     for (std::int32_t y = 0; y < decoder.height(); ++y) {

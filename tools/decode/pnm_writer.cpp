@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -69,8 +70,11 @@ bool PnmWriter::begin(const std::string& path, bool grey, std::int32_t width, st
     struct stat status {};
     regularFile_ = ownsFd_ && ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
     const std::size_t rowBytes = static_cast<std::size_t>(width) * (grey ? 1 : 3);
-    buffer_.resize(bufferBytes > rowBytes + 64 ? bufferBytes : rowBytes + 64);
-    held_ = static_cast<std::size_t>(std::snprintf(reinterpret_cast<char*>(buffer_.data()), 64, "%s\n%d %d\n255\n",
+    // Asked for without exceptions: an output buffer the memory cannot hold is the output's problem.
+    bufferSize_ = bufferBytes > rowBytes + 64 ? bufferBytes : rowBytes + 64;
+    buffer_.reset(new (std::nothrow) std::uint8_t[bufferSize_]);
+    if (!buffer_) return fail(ENOMEM);
+    held_ = static_cast<std::size_t>(std::snprintf(reinterpret_cast<char*>(buffer_.get()), 64, "%s\n%d %d\n255\n",
                                                    grey ? "P5" : "P6", static_cast<int>(width), static_cast<int>(height)));
     return true;
 }
@@ -78,8 +82,8 @@ bool PnmWriter::begin(const std::string& path, bool grey, std::int32_t width, st
 bool PnmWriter::writeRow(const std::uint8_t* row) {
     if (!error_.empty()) return false;
     const std::size_t rowBytes = static_cast<std::size_t>(width_) * (grey_ ? 1 : 3);
-    if (buffer_.size() - held_ < rowBytes && !flush()) return false;
-    std::uint8_t* out = buffer_.data() + held_;
+    if (bufferSize_ - held_ < rowBytes && !flush()) return false;
+    std::uint8_t* out = buffer_.get() + held_;
     if (grey_) {
         std::memcpy(out, row, rowBytes);
     } else {
@@ -92,7 +96,7 @@ bool PnmWriter::writeRow(const std::uint8_t* row) {
 bool PnmWriter::flush() {
     std::size_t written = 0;
     while (written < held_) {
-        const ssize_t n = ::write(fd_, buffer_.data() + written, held_ - written);
+        const ssize_t n = ::write(fd_, buffer_.get() + written, held_ - written);
         if (n < 0) {
             if (errno == EINTR) continue;
             return fail(errno);

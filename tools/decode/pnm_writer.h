@@ -2,9 +2,10 @@
 // file or to standard output ("-").
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 class PnmWriter {
 public:
@@ -14,7 +15,8 @@ public:
     ~PnmWriter();
 
     // Opens `path` ("-": standard output) and writes the header of a width x height picture, grey
-    // (P5) or colour (P6). Every call returns false once a write failed; error() then says why.
+    // (P5) or colour (P6). Every call returns false once a write failed, or when there is no memory
+    // for the output buffer; error() then says why.
     bool begin(const std::string& path, bool grey, std::int32_t width, std::int32_t height);
     // One decoder row of `width` pixels: a byte each (grey), or R, G, B and a 0 byte each.
     bool writeRow(const std::uint8_t* row);
@@ -35,7 +37,8 @@ private:
     std::string path_;
     bool grey_ = false;
     std::int32_t width_ = 0;
-    std::vector<std::uint8_t> buffer_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t bufferSize_ = 0;
     std::size_t held_ = 0;
     std::string error_;
 };
