@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ScriptMenu", {"--script", "100 menu open"}, "open"},
         BadCase{"ScriptSecondItem", {"--script", "100 key m; 200 busy"}, "script item 2"},
         BadCase{"ScriptAndFile", {"--script", "100 key m", "--script-file", "s.txt"}, "not both"},
-        BadCase{"ScriptFileMissing", {"--script-file", "nowhere.txt"}, "nowhere.txt: No such file or directory"}),
+        BadCase{"ScriptFileMissing", {"--script-file", "nowhere.txt"}, "nowhere.txt: No such file or directory"},
+        BadCase{"ScriptFileDirectory", {"--script-file", "."}, "script file .: Is a directory"}),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -42,11 +43,17 @@ int badOptions(const std::string& message) {
 // The system's words for the last failure; a failure that set no error number gets plain ones.
 std::string reasonOf(int error) { return error != 0 ? std::strerror(error) : "the write failed"; }
 
+// A file stream opens a directory and reads it as empty, so a directory is refused by name.
 bool readWholeFile(const std::string& path, std::string& text, std::string& reason) {
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         reason = reasonOf(errno);
+        return false;
+    }
+    std::error_code unused;
+    if (std::filesystem::is_directory(path, unused)) {
+        reason = std::strerror(EISDIR);
         return false;
     }
     std::ostringstream buffer;
