@@ -74,9 +74,11 @@ differing() {
 }
 
 # colour_count NAME WxH+X+Y COLOUR [FUZZ]: pixels of the region within FUZZ (default 0%) of COLOUR.
+# (The matching pixels are made transparent and counted from the alpha channel, which holds for
+# any colour, black and white included.)
 colour_count() {
-    convert "$X_SESSION_WORK/$1.png" -crop "$2" +repage -fuzz "${4:-0%}" -fill black +opaque "$3" \
-        -fill white -opaque "$3" -format '%[fx:int(mean*w*h+0.5)]\n' info:
+    convert "$X_SESSION_WORK/$1.png" -crop "$2" +repage -alpha off -fuzz "${4:-0%}" -transparent "$3" \
+        -alpha extract -negate -format '%[fx:int(mean*w*h+0.5)]\n' info:
 }
 
 # Canvas row R (of 540) on a picture stretched to H rows.

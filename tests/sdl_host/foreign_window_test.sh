@@ -123,8 +123,15 @@ open_window centred 800x600+50+50
 start_player centred --window-id "$WINDOW" --centre
 await_picture centred 50 50 800 600
 shoot_pair centred
-expect_animated centred-a centred-b $((50 + 40)) $((50 + 30)) 720 540
-for border in "40x540+50+80" "40x540+810+80" "800x30+50+50" "800x30+50+620"; do
+# Where the window's inside is on the screen: the geometry is its border's outer corner.
+read -r wx wy _ _ _ < <(geometry_of "$WINDOW")
+bw=$(xwininfo -id "$WINDOW" | awk -F: '/Border width/ { print $2 + 0 }')
+wx=$((wx + bw)) wy=$((wy + bw))
+expect_animated centred-a centred-b $((wx + 40)) $((wy + 30)) 720 540
+# The borders, each clear of the small window xev keeps at its top left corner (at 10,10) and of
+# the captions in the bottom corners.
+for border in "40x440+$wx+$((wy + 130))" "40x540+$((wx + 760))+$((wy + 30))" "690x30+$((wx + 110))+$wy" \
+    "560x30+$((wx + 120))+$((wy + 570))"; do
     black=$(colour_count centred-a "$border" 'rgb(0,0,0)')
     total=$(($(echo "$border" | sed 's/+.*//; s/x/*/')))
     [ "$black" -eq "$total" ] || fail "centred: the border $border is not black ($black of $total pixels)"
