@@ -5,7 +5,9 @@
 #   1. neither DISPLAY nor WAYLAND_DISPLAY is set;
 #   2. WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR, where its socket lives, is not;
 #   3. DISPLAY names an X server that is not there;
-#   4. DISPLAY names a server whose screen has 8 bits per pixel (Xvfb), which SDL cannot draw on.
+#   4. DISPLAY names a server whose screen has 8 bits per pixel (Xvfb), which SDL cannot draw on;
+#   5. DISPLAY names a server that answers but refuses the player (it asks for an authorisation
+#      the player does not have): the line gives the server's reason.
 # Usage: no_display_test.sh PATH/TO/tavrelle. Exit 0 pass, 1 fail, 77 skipped (no Xvfb).
 set -u
 
@@ -66,6 +68,37 @@ if [ -s "$work/display" ]; then
 else
   fail "eight-bit: Xvfb did not start: $(cat "$work/xvfb.log")"
 fi
+
+# A server that takes only clients with the cookie of its authority file, and a player that has
+# none to give. The file holds one entry: any address (family 0xffff), display 0, a 16-byte
+# MIT-MAGIC-COOKIE-1.
+{
+  printf '\xff\xff\x00\x00\x00\x01%s' 0
+  printf '\x00\x12%s\x00\x10%s' MIT-MAGIC-COOKIE-1 0123456789abcdef
+} >"$work/authority"
+Xvfb -displayfd 3 -auth "$work/authority" -screen 0 1024x768x24 -nolisten tcp -noreset \
+  3>"$work/display-auth" 2>"$work/xvfb-auth.log" &
+auth_pid=$!
+for _ in $(seq 100); do [ -s "$work/display-auth" ] && break; sleep 0.1; done
+if [ -s "$work/display-auth" ]; then
+  display=":$(head -n1 "$work/display-auth")"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER DISPLAY="$display" \
+    XAUTHORITY="$work/no-cookies" timeout 20 "$player" >"$work/refused.out" 2>"$work/refused.err"
+  status=$?
+  [ "$status" -eq 1 ] || fail "refused: exit status $status, expected 1"
+  prefix="tavrelle: cannot open display '$display': the X server there refuses the connection: "
+  lines=$(wc -l <"$work/refused.err")
+  first=$(head -n1 "$work/refused.err")
+  if [ "$lines" -ne 1 ] || [ "${first#"$prefix"}" = "$first" ] || [ -z "${first#"$prefix"}" ]; then
+    fail "refused: standard error is
+$(sed 's/^/  | /' "$work/refused.err")
+  expected one line: ${prefix}<the server's reason>"
+  fi
+else
+  fail "refused: Xvfb did not start: $(cat "$work/xvfb-auth.log")"
+fi
+kill "$auth_pid" 2>/dev/null
+wait "$auth_pid" 2>/dev/null
 
 [ "$failures" -eq 0 ] || exit 1
 echo "PASS"

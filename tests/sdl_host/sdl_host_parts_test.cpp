@@ -401,6 +401,14 @@ TEST(SdlStart, AFailedStartNamesTheDisplayAndTheCase) {
         EXPECT_EQ(videoStartFailure(c.env, chooseVideoDriver(c.env), "SDL's reason"), c.line) << c.name;
 }
 
+TEST(SdlStart, ARefusedConnectionGivesTheServersReason) {
+    EXPECT_EQ(xConnectionRefused(DisplayEnvironment{"", ":7", "", ""}, "No protocol specified"),
+              "cannot open display ':7': the X server there refuses the connection: No protocol specified");
+    // Named as the X display also where a Wayland display is named beside it.
+    EXPECT_EQ(xConnectionRefused(DisplayEnvironment{"", ":7", "w", "/r"}, "Invalid MIT-MAGIC-COOKIE-1 key"),
+              "cannot open display ':7': the X server there refuses the connection: Invalid MIT-MAGIC-COOKIE-1 key");
+}
+
 TEST(SdlStart, ScreensOfFewerThanFifteenBitsAreRefused) {
     const DisplayEnvironment x{"x11", ":3", "", ""};
     EXPECT_EQ(screenDepthProblem(x, 15), "");

@@ -11,6 +11,7 @@
 #include "sdl_scale.h"
 #include "sdl_start_reasons.h"
 #include "sdl_x_errors.h"
+#include "sdl_x_probe.h"
 
 namespace portable {
 namespace sdl {
@@ -33,6 +34,15 @@ bool SdlHost::start(std::string& error) {
         return false;
     }
     const bool foreign = settings_.target.kind != SdlWindowTarget::Kind::OwnWindow;
+    // An X server that answers but refuses the connection says why only on standard error: it is
+    // asked first, so that its reason is the one line said, with nothing before it.
+    if (foreign || choice.driver == "x11" || environment.requestedDriver == "x11") {
+        const std::string refusal = xServerRefusal(environment.x11Display);
+        if (!refusal.empty()) {
+            error = xConnectionRefused(environment, refusal);
+            return false;
+        }
+    }
     if (foreign) {
         // Someone else's window is an X window: SDL draws in it through its X11 driver.
         if (!foreign_.check(settings_.target, error)) return false;

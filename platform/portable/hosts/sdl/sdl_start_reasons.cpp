@@ -55,6 +55,12 @@ std::string videoStartFailure(const DisplayEnvironment& env, const VideoDriverCh
     return "cannot start the video driver '" + driver + "' that SDL_VIDEODRIVER names: " + sdlError;
 }
 
+std::string xConnectionRefused(const DisplayEnvironment& env, const std::string& serverReason) {
+    DisplayEnvironment asked = env;
+    asked.requestedDriver = "x11";
+    return "cannot open " + displayName(asked) + ": the X server there refuses the connection: " + serverReason;
+}
+
 std::string screenDepthProblem(const DisplayEnvironment& env, int bitsPerPixel) {
     if (bitsPerPixel >= leastScreenBits) return {};
     const std::string screen = "the screen of " + displayName(env);

@@ -1,7 +1,7 @@
 // The SDL host's decisions at start that need no SDL: which video driver to ask for, given the
 // environment, and the one line that says why no window can be shown. Each line fits its case
-// (nothing to connect to, a server that does not answer, a screen the window cannot be drawn
-// on), so that a person knows what to change.
+// (nothing to connect to, a server that does not answer or refuses the connection, a screen the
+// window cannot be drawn on), so that a person knows what to change.
 #pragma once
 
 #include <string>
@@ -32,6 +32,10 @@ VideoDriverChoice chooseVideoDriver(const DisplayEnvironment& env);
 // Why SDL's video did not start with `choice`; `sdlError` is SDL's own text.
 std::string videoStartFailure(const DisplayEnvironment& env, const VideoDriverChoice& choice,
                               const std::string& sdlError);
+
+// Why the X server of the environment's DISPLAY, which answered, would not take the connection;
+// `serverReason` is the server's own text.
+std::string xConnectionRefused(const DisplayEnvironment& env, const std::string& serverReason);
 
 // Empty when the window can be drawn on a screen of `bitsPerPixel` (0: a pixel format SDL does not
 // know); otherwise why not.
