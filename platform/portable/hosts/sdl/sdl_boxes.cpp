@@ -1,4 +1,4 @@
-#include "sdl_boxes.h"
+#include "platform/portable/hosts/sdl/sdl_boxes.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // the menu bar; in full screen it covers the screen and shows the display's mode, scaled with its
 // aspect kept when the screen cannot switch to that mode. The frames go through the road the
 // host started with (sdl_frame_road.h), which paints or draws them straight into the window.
-#include "sdl_host_object.h"
+#include "platform/portable/hosts/sdl/sdl_host_object.h"
 
 #include <algorithm>
 #include <ctime>

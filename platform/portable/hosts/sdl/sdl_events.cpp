@@ -1,7 +1,7 @@
 // The SDL host's events: the pump that turns SDL's events into the layer's, the window's own
 // events (exposure, moves, minimising, focus, closing, display changes) and the mouse, which
 // operates the menu bar where it lies over it.
-#include "sdl_host_object.h"
+#include "platform/portable/hosts/sdl/sdl_host_object.h"
 
 namespace portable::sdl {
 

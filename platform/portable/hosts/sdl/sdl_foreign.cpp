@@ -3,7 +3,7 @@
 // resize is a display mode changed by someone else, so that the program sets itself up again at
 // the new size; its destruction is the end of the host (a Quit). Input belongs to the window's
 // owner: the host passes none on.
-#include "sdl_host_object.h"
+#include "platform/portable/hosts/sdl/sdl_host_object.h"
 
 namespace portable::sdl {
 

@@ -1,4 +1,4 @@
-#include "sdl_foreign_window.h"
+#include "platform/portable/hosts/sdl/sdl_foreign_window.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>

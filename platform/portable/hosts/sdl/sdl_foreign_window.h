@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "sdl_host.h"
+#include "platform/portable/hosts/sdl/sdl_host.h"
 
 namespace portable::sdl {
 

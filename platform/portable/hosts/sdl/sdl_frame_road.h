@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/portable/hosts/frame_steps.h"
-#include "sdl_menu.h"
+#include "platform/portable/hosts/sdl/sdl_menu.h"
 
 namespace portable::sdl {
 

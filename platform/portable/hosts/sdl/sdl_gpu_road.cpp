@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/portable/hosts/frame_painter.h"
-#include "sdl_frame_road.h"
+#include "platform/portable/hosts/sdl/sdl_frame_road.h"
 
 namespace portable::sdl {
 

@@ -1,17 +1,17 @@
 // The real-window host over SDL2: starting SDL's video with the hidden window and its renderer,
 // ending it, and the modal boxes.
-#include "sdl_host_object.h"
+#include "platform/portable/hosts/sdl/sdl_host_object.h"
 
 #include <SDL_syswm.h>
 
 #include <cstring>
 #include <memory>
 
-#include "sdl_boxes.h"
-#include "sdl_scale.h"
-#include "sdl_start_reasons.h"
-#include "sdl_x_errors.h"
-#include "sdl_x_probe.h"
+#include "platform/portable/hosts/sdl/sdl_boxes.h"
+#include "platform/portable/hosts/sdl/sdl_scale.h"
+#include "platform/portable/hosts/sdl/sdl_start_reasons.h"
+#include "platform/portable/hosts/sdl/sdl_x_errors.h"
+#include "platform/portable/hosts/sdl/sdl_x_probe.h"
 
 namespace portable {
 namespace sdl {

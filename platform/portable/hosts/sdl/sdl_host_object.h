@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "platform/portable/hosts/host.h"
-#include "sdl_frame_road.h"
-#include "sdl_foreign_window.h"
-#include "sdl_host.h"
-#include "sdl_layout.h"
-#include "sdl_menu.h"
+#include "platform/portable/hosts/sdl/sdl_frame_road.h"
+#include "platform/portable/hosts/sdl/sdl_foreign_window.h"
+#include "platform/portable/hosts/sdl/sdl_host.h"
+#include "platform/portable/hosts/sdl/sdl_layout.h"
+#include "platform/portable/hosts/sdl/sdl_menu.h"
 
 namespace portable::sdl {
 

@@ -1,4 +1,4 @@
-#include "sdl_icon.h"
+#include "platform/portable/hosts/sdl/sdl_icon.h"
 
 #include <cstdlib>
 #include <utility>

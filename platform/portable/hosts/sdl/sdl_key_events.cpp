@@ -1,8 +1,8 @@
 // The SDL host's keys: presses and releases in Win32 terms, and the keys that operate the menu
 // while it has the keyboard.
-#include "sdl_host_object.h"
+#include "platform/portable/hosts/sdl/sdl_host_object.h"
 
-#include "sdl_keys.h"
+#include "platform/portable/hosts/sdl/sdl_keys.h"
 
 namespace portable::sdl {
 

@@ -1,4 +1,4 @@
-#include "sdl_keys.h"
+#include "platform/portable/hosts/sdl/sdl_keys.h"
 
 namespace portable::sdl {
 

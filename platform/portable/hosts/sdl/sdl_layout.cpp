@@ -1,4 +1,4 @@
-#include "sdl_layout.h"
+#include "platform/portable/hosts/sdl/sdl_layout.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "sdl_menu.h"
+#include "platform/portable/hosts/sdl/sdl_menu.h"
 
 #include <algorithm>
 #include <cctype>

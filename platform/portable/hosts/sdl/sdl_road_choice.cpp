@@ -6,7 +6,7 @@
 #include <X11/Xlib.h>
 #endif
 
-#include "sdl_frame_road.h"
+#include "platform/portable/hosts/sdl/sdl_frame_road.h"
 
 namespace portable::sdl {
 

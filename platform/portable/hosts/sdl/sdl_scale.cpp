@@ -1,4 +1,4 @@
-#include "sdl_scale.h"
+#include "platform/portable/hosts/sdl/sdl_scale.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 // The desktop's screen saver: held off while the player covers the screen, as a full-screen
 // picture that nobody touches is still being watched; in a window, and whenever the window is
 // minimised, the desktop's saver starts after its own idle time as it does for any program.
-#include "sdl_host_object.h"
+#include "platform/portable/hosts/sdl/sdl_host_object.h"
 
 #include <SDL_syswm.h>
 

@@ -1,4 +1,4 @@
-#include "sdl_start_reasons.h"
+#include "platform/portable/hosts/sdl/sdl_start_reasons.h"
 
 #include <cstdlib>
 

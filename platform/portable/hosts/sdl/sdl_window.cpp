@@ -1,9 +1,9 @@
 // The SDL host's window: following the window layer's place, size and visibility, the icon from
 // the program's resources, the answers to the host's own placement requests, and the cursor.
-#include "sdl_host_object.h"
+#include "platform/portable/hosts/sdl/sdl_host_object.h"
 
 #include "platform/portable/resources/resource_table.h"
-#include "sdl_icon.h"
+#include "platform/portable/hosts/sdl/sdl_icon.h"
 
 namespace portable::sdl {
 

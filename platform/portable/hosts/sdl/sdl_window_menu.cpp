@@ -1,6 +1,6 @@
 // The SDL host's menu bar: the window layer's menu read into popups, drawn into pixels that the
 // frame road shows above the client area, and the command of a chosen item sent to the window.
-#include "sdl_host_object.h"
+#include "platform/portable/hosts/sdl/sdl_host_object.h"
 
 #include <algorithm>
 

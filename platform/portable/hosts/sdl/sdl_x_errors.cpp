@@ -1,4 +1,4 @@
-#include "sdl_x_errors.h"
+#include "platform/portable/hosts/sdl/sdl_x_errors.h"
 
 #include <X11/Xlib.h>
 

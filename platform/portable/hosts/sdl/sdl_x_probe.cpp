@@ -1,4 +1,4 @@
-#include "sdl_x_probe.h"
+#include "platform/portable/hosts/sdl/sdl_x_probe.h"
 
 #include <fcntl.h>
 #include <unistd.h>
