@@ -60,19 +60,12 @@ expect_live() {
 }
 
 # shoot_pair NAME X Y W H MAX_ERROR GREY: two shots 0.4 s apart, the first once the bars show on
-# the area (the first frame after the window or a mode change can take seconds on a loaded
-# machine), or after 30 s when they do not.
+# the area.
 shoot_pair() {
-    local name=$1 start=$SECONDS
+    local name=$1
     shift
     sleep 0.7
-    screenshot "$work/$name-a.png"
-    until bars_shown "$work/$name-a.png" "$@"; do
-        [ $((SECONDS - start)) -lt 30 ] || break
-        sleep 0.5
-        screenshot "$work/$name-a.png"
-    done
-    [ $((SECONDS - start)) -lt 3 ] || log "$name: the bars showed $((SECONDS - start)) s after the first shot"
+    shoot_when "$work/$name-a.png" bars_shown "$@"
     sleep 0.4
     screenshot "$work/$name-b.png"
 }

@@ -250,26 +250,29 @@ avoid_overlay() {
     fi
 }
 
-# shoot_pair NAME [X Y W H]: two screenshots 0.6 s apart, NAME-a.png and NAME-b.png. Given the
-# picture's area, the first one is taken once the picture shows there: on a loaded machine the
-# program can cover the display seconds before its first frame (the window is black until then),
-# and a pair across that moment compares black with the picture. After 30 s the pair is taken
-# anyway and the checks say what the screen holds.
+# shoot_when FILE CHECK ARGS...: a screenshot into FILE, taken again every 0.5 s until
+# `CHECK FILE ARGS...` holds on it or 30 s have passed (the checks then say what the screen holds).
+# On a loaded machine a program can cover the display seconds before its first frame, and a pair
+# of shots across that moment compares a blank with the picture.
+shoot_when() {
+    local file=$1 check=$2 start=$SECONDS
+    shift 2
+    screenshot "$file"
+    until "$check" "$file" "$@"; do
+        [ $((SECONDS - start)) -lt 30 ] || break
+        sleep 0.5
+        screenshot "$file"
+    done
+    [ $((SECONDS - start)) -lt 2 ] || log "$(basename "$file"): shown $((SECONDS - start)) s after the first shot"
+}
+
+# shoot_pair NAME X Y W H: two screenshots 0.6 s apart, NAME-a.png and NAME-b.png, the first once
+# the picture shows on that area.
 shoot_pair() {
-    local name=$1 start
     sleep 1.0
-    screenshot "$WINE_SHOTS/$name-a.png"
-    if [ $# -ge 5 ]; then
-        start=$SECONDS
-        until picture_shown "$WINE_SHOTS/$name-a.png" "$2" "$3" "$4" "$5"; do
-            [ $((SECONDS - start)) -lt 30 ] || break
-            sleep 0.5
-            screenshot "$WINE_SHOTS/$name-a.png"
-        done
-        [ $((SECONDS - start)) -lt 2 ] || log "$name: the picture showed $((SECONDS - start)) s after the first shot"
-    fi
+    shoot_when "$WINE_SHOTS/$1-a.png" picture_shown "$2" "$3" "$4" "$5"
     sleep 0.6
-    screenshot "$WINE_SHOTS/$name-b.png"
+    screenshot "$WINE_SHOTS/$1-b.png"
 }
 
 # Picture rows a..b (canvas rows, 540 in all) mapped onto a client area of the given height.
