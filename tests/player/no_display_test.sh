@@ -16,9 +16,10 @@ player=${1:?usage: no_display_test.sh PATH/TO/tavrelle}
 command -v Xvfb >/dev/null 2>&1 || { echo "SKIP: Xvfb is not installed"; exit 77; }
 
 work=$(mktemp -d /tmp/tavrelle-no-display.XXXXXX)
-xvfb_pid=""
+xvfb_pids=()
 cleanup() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+  local pid
+  for pid in "${xvfb_pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -57,16 +58,26 @@ while [ -e "/tmp/.X$absent-lock" ] || [ -e "/tmp/.X11-unix/X$absent" ]; do absen
 expect unreachable "tavrelle: cannot open display ':$absent': no X server there accepts the connection" \
   DISPLAY=":$absent"
 
-# An 8-bit screen: the server picks a free display number and writes it to the pipe.
-Xvfb -displayfd 3 -screen 0 1024x768x8 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-if [ -s "$work/display" ]; then
-  display=":$(head -n1 "$work/display")"
+# start_xvfb NAME ARGS...: an Xvfb with ARGS on a display number it picks itself and writes to
+# the pipe; $display names it, or is empty when the server did not start (its log is
+# $work/NAME.xvfb.log). The clean-up stops it.
+start_xvfb() {
+  local name=$1
+  shift
+  Xvfb -displayfd 3 "$@" -nolisten tcp -noreset 3>"$work/$name.display" 2>"$work/$name.xvfb.log" &
+  xvfb_pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/$name.display" ] && break; sleep 0.1; done
+  display=""
+  if [ -s "$work/$name.display" ]; then display=":$(head -n1 "$work/$name.display")"; fi
+}
+
+# An 8-bit screen.
+start_xvfb eight-bit -screen 0 1024x768x8
+if [ -n "$display" ]; then
   expect eight-bit "tavrelle: the screen of display '$display' has a pixel format SDL cannot draw on (such as 8-bit colour); the player needs 15 bits per pixel or more" \
     DISPLAY="$display"
 else
-  fail "eight-bit: Xvfb did not start: $(cat "$work/xvfb.log")"
+  fail "eight-bit: Xvfb did not start: $(cat "$work/eight-bit.xvfb.log")"
 fi
 
 # A server that takes only clients with the cookie of its authority file, and a player that has
@@ -76,12 +87,8 @@ fi
   printf '\xff\xff\x00\x00\x00\x01%s' 0
   printf '\x00\x12%s\x00\x10%s' MIT-MAGIC-COOKIE-1 0123456789abcdef
 } >"$work/authority"
-Xvfb -displayfd 3 -auth "$work/authority" -screen 0 1024x768x24 -nolisten tcp -noreset \
-  3>"$work/display-auth" 2>"$work/xvfb-auth.log" &
-auth_pid=$!
-for _ in $(seq 100); do [ -s "$work/display-auth" ] && break; sleep 0.1; done
-if [ -s "$work/display-auth" ]; then
-  display=":$(head -n1 "$work/display-auth")"
+start_xvfb refused -auth "$work/authority" -screen 0 1024x768x24
+if [ -n "$display" ]; then
   env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER DISPLAY="$display" \
     XAUTHORITY="$work/no-cookies" timeout 20 "$player" >"$work/refused.out" 2>"$work/refused.err"
   status=$?
@@ -95,10 +102,8 @@ $(sed 's/^/  | /' "$work/refused.err")
   expected one line: ${prefix}<the server's reason>"
   fi
 else
-  fail "refused: Xvfb did not start: $(cat "$work/xvfb-auth.log")"
+  fail "refused: Xvfb did not start: $(cat "$work/refused.xvfb.log")"
 fi
-kill "$auth_pid" 2>/dev/null
-wait "$auth_pid" 2>/dev/null
 
 [ "$failures" -eq 0 ] || exit 1
 echo "PASS"
